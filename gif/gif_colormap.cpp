@@ -91,6 +91,7 @@ void TGIFColorMap::Clear() {
   FEntries.shrink_to_fit();
   SetCount(0);
   FSorted = false;
+  FFileCount = 0;
 }
 
 void TGIFColorMap::SetCount(Integer Count) {
@@ -137,6 +138,7 @@ Integer TGIFColorMap::AddColorUnique(TColor Color) {
 
 void TGIFColorMap::DeleteColor(Integer Index) {
   if (Index < 0 || Index >= FCount) RaiseGIFException(sBadColorIndex);
+  if (Index < FFileCount) --FFileCount;
   FEntries.erase(FEntries.begin() + Index);
   FEntries.push_back(TGIFColor{0, 0, 0});
   SetCount(FCount - 1);
@@ -161,11 +163,30 @@ void TGIFColorMap::SetColorAt(Integer Index, TColor Color) {
 
 Integer TGIFColorMap::BitsPerPixel() const { return BitsNeededForColors(FCount); }
 
+void TGIFColorMap::PadBeyondFile(Integer Count) {
+  const Integer Held = WrittenCount();
+  const bool Sorted = FSorted;
+  while (FCount < Count) AddColor(clBlack);
+  FSorted = Sorted;
+  FFileCount = Held;
+}
+
+Integer TGIFColorMap::WrittenCount() const {
+  if (FFileCount <= 0 || FFileCount >= FCount) return FCount;
+  const TGIFColor Black{};
+  for (Integer i = FFileCount; i < FCount; ++i)
+    if (!SameEntry(FEntries[static_cast<size_t>(i)], Black)) return FCount;
+  return FFileCount;
+}
+
+Integer TGIFColorMap::WrittenBits() const { return BitsNeededForColors(WrittenCount()); }
+
 void TGIFColorMap::SaveToStream(TStream* Stream) const {
-  if (FCount == 0) return;
-  Stream->WriteBuffer(FEntries.data(), FCount * 3);
+  const Integer Count = WrittenCount();
+  if (Count == 0) return;
+  Stream->WriteBuffer(FEntries.data(), Count * 3);
   static const TGIFColor Black[MaxColors] = {};
-  const Integer Padding = (1 << BitsPerPixel()) - FCount;
+  const Integer Padding = (1 << WrittenBits()) - Count;
   if (Padding > 0) Stream->WriteBuffer(Black, Padding * 3);
 }
 
@@ -273,6 +294,7 @@ void TGIFColorMap::Assign(TPersistent* Source) {
   std::copy_n(Map->FEntries.begin(), Map->FCount, FEntries.begin());
   SetCount(Map->FCount);
   FSorted = Map->FSorted;
+  FFileCount = Map->FFileCount;
   NotifyChanged();
 }
 
@@ -303,6 +325,8 @@ bool TGIFColorMap::OptimizeByUsage(
     T[static_cast<size_t>(H[static_cast<size_t>(k)].Index)] = static_cast<Byte>(k);
   if (Moving) Moving(T);
   FSorted = true;
+  // The entries move: the padding is no longer where the file ended.
+  FFileCount = 0;
   RemapPixels(T);
 
   std::vector<TGIFColor> Moved(FEntries.size(), TGIFColor{0, 0, 0});

@@ -59,7 +59,24 @@ class TGIFColorMap : public TPersistent {
   // Bits per index needed for the entries held (0 for an empty map).
   Integer BitsPerPixel() const;
 
-  // Writes the entries padded with black to 2^BitsPerPixel entries.
+  // Appends black entries until the map holds Count, for pixels beyond the
+  // table a file held, which readers show black. While every entry past
+  // that table's is black, the map is written as that table was: its
+  // pixels keep their indexes and the file gains no entries.
+  void PadBeyondFile(Integer Count);
+  // The entries written: all of them, or the table a file held when the
+  // map was padded beyond it (PadBeyondFile) and the padding is still
+  // black.
+  Integer WrittenCount() const;
+  // Bits per index of the table as written (0 when none is).
+  Integer WrittenBits() const;
+  // The entries the file held before the padding; 0 when none was added.
+  // Kept by Assign, dropped by every change that replaces the entries.
+  Integer GetFileCount() const { return FFileCount; }
+  void SetFileCount(Integer Value) { FFileCount = Value; }
+
+  // Writes the entries written (WrittenCount) padded with black to
+  // 2^WrittenBits entries.
   void SaveToStream(TStream* Stream) const;
   // Replaces the entries with Count entries read from Stream.
   void LoadFromStream(TStream* Stream, Integer Count);
@@ -110,6 +127,7 @@ class TGIFColorMap : public TPersistent {
   std::vector<TGIFColor> FEntries;  // size() is the capacity
   Integer FCount = 0;
   bool FSorted = false;
+  Integer FFileCount = 0;
 };
 
 // A new 216-colour palette: entry 36r + 6g + b is (51r, 51g, 51b).

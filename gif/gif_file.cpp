@@ -98,7 +98,7 @@ bool TGIFSubImage::SaveWithin(TStream* Stream, int64_t Limit, TTableTrial* Trial
   if (FColorMap->GetCount() > 0) {
     Packed |= 0x80;
     if (FColorMap->GetSorted()) Packed |= 0x20;
-    Packed |= static_cast<Byte>((FColorMap->BitsPerPixel() - 1) & 0x07);
+    Packed |= static_cast<Byte>((FColorMap->WrittenBits() - 1) & 0x07);
   }
   FImageDescriptor.PackedFields = Packed;
   Stream->WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));
@@ -182,9 +182,7 @@ void TGIFSubImage::CoverPixels() {
     ReportWarning(1, sInvalidColor);
     if (Tally != nullptr) Tally->ColorsWarned = true;
   }
-  const bool Sorted = Map->GetSorted();
-  while (Map->GetCount() <= Highest) Map->AddColor(clBlack);
-  Map->SetSorted(Sorted);
+  Map->PadBeyondFile(Highest + 1);
 }
 
 void TGIFImageList::LoadFromStream(TStream* Stream, TObject* Parent) {

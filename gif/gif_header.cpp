@@ -70,7 +70,7 @@ void TGIFHeader::Prepare() {
   const Integer Resolution =
       FImage != nullptr ? FImage->GetColorResolution() : GetColorResolution();
   Packed |= static_cast<Byte>((Resolution & 0x07) << 4);
-  const Integer Bits = FColorMap->GetCount() > 0 ? GetBitsPerPixel()
+  const Integer Bits = FColorMap->GetCount() > 0 ? FColorMap->WrittenBits()
                        : FImage != nullptr       ? FImage->GetBitsPerPixel()
                                                  : 0;
   Packed |= static_cast<Byte>((Bits - 1) & 0x07);

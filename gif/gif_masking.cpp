@@ -83,7 +83,7 @@ void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
     Stream.Clear();
     SaveToStream(&Stream);
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0);
+    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->WrittenBits() : 0);
   };
   TRect Changes;
   const bool AnyChange = ChangedBlock(Previous, Changes);
@@ -111,7 +111,23 @@ void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
       continue;
     }
     Kept->SetPosition(0);
-    LoadFromStream(Kept.get());
+    {
+      // Read back from its own bytes: a table shorter than its pixels was
+      // told of when the document was read.
+      struct TQuiet {
+        TGIFImage* Image;
+        TGIFWarningEvent Told;
+        explicit TQuiet(TGIFImage* AImage) : Image(AImage) {
+          if (Image != nullptr) std::swap(Told, Image->OnWarning);
+        }
+        ~TQuiet() {
+          if (Image != nullptr) std::swap(Told, Image->OnWarning);
+        }
+        TQuiet(const TQuiet&) = delete;
+        TQuiet& operator=(const TQuiet&) = delete;
+      } Quiet(FImage);
+      LoadFromStream(Kept.get());
+    }
     // A colour added for the transparent index goes with it.
     if (Global != nullptr && Global->GetCount() > GlobalCount) {
       while (Global->GetCount() > GlobalCount) Global->DeleteColor(Global->GetCount() - 1);
@@ -911,7 +927,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   auto Written = [&](int64_t Limit, int Slot = TMaskWork::kStreams - 1, bool Hidden = false,
                      TTableTrial* Trial = nullptr) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->WrittenBits() : 0;
     TMemoryStream& Into = Work.Streams[Slot];
     TMaskWork::TWrote& Wrote = Work.Wrote[Slot];
     Wrote.DataAt = -1;
@@ -936,7 +952,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // instead, where it is shorter still).
   auto WrittenAround = [&](int64_t DataSize) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    const int64_t Table = Count > 0 ? int64_t{3} << Global->BitsPerPixel() : 0;
+    const int64_t Table = Count > 0 ? int64_t{3} << Global->WrittenBits() : 0;
     Stream.SetPosition(0);
     FExtensions->SaveToStream(&Stream);
     Stream.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));

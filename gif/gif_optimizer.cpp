@@ -257,6 +257,7 @@ class TColorTrial {
   struct TMapState {
     std::vector<TGIFColor> Entries;
     bool Sorted = false;
+    Integer FileCount = 0;
   };
   enum TFrameChange { fcSame, fcRenumbered, fcRewritten };
   // How a frame's growth is found after the change.
@@ -290,11 +291,12 @@ class TColorTrial {
 
   static TMapState StateOf(const TGIFColorMap* Map) {
     return {std::vector<TGIFColor>(Map->GetData(), Map->GetData() + Map->GetCount()),
-            Map->GetSorted()};
+            Map->GetSorted(), Map->GetFileCount()};
   }
   static void Put(TGIFColorMap* Map, const TMapState& State) {
     Map->SetEntries(State.Entries.data(), static_cast<Integer>(State.Entries.size()));
     Map->SetSorted(State.Sorted);
+    Map->SetFileCount(State.FileCount);
   }
   static void RemapRaster(TGIFSubImage* Frame, const TColorMapTranslation& Table) {
     Byte* p = Frame->GetData();
@@ -309,7 +311,7 @@ class TColorTrial {
   }
   // A table as written: padded to a power of two.
   static int64_t TableBytes(const TGIFColorMap* Map) {
-    return Map->GetCount() > 0 ? int64_t{3} << Map->BitsPerPixel() : 0;
+    return Map->WrittenCount() > 0 ? int64_t{3} << Map->WrittenBits() : 0;
   }
   // The tables written: the global one and the frames' (a frame without
   // pixels writes none).

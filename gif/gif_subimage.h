@@ -300,7 +300,8 @@ class TGIFSubImage : public TGIFItem {
                         int64_t Limit = -1, TTableTrial* Trial = nullptr) const;
   // Pads the frame's colour map with black, the colour readers show there,
   // until it names every index the pixels use, so the frame keeps its
-  // indices and can be written. A pixel beyond the map that is not
+  // indices and can be written; the file's table is written as it was
+  // (TGIFColorMap::PadBeyondFile). A pixel beyond the map that is not
   // transparent warns "Color not in color table", once a load. A frame
   // without any map (the file holds none) gets a grey ramp over its
   // indexes in the global map, with the warning "No global or local color

@@ -203,10 +203,11 @@ const Bytes_t kNoMap = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x
 
 // A colour map that names fewer colours than the frame's pixels use is
 // padded with black, as readers show those pixels: the frame keeps its
-// indexes, the file saves, and one warning tells of it however many frames
-// have it. Pixels of the transparent index beyond the map show no colour
-// and warn nothing. A file without any map is given one (a grey ramp,
-// below), with the warning that it has none.
+// indexes, the file saves with the table it held (the padding is the
+// readers' own, so it is not written), and one warning tells of it however
+// many frames have it. Pixels of the transparent index beyond the map show
+// no colour and warn nothing. A file without any map is given one (a grey
+// ramp, below), with the warning that it has none.
 TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
   // 4 x 4 under a 2-entry global map, rows of indexes 0, 1, 2, 3.
   const Bytes_t Short = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x80,
@@ -271,14 +272,18 @@ TEST(GIFReader, AMapShorterThanItsPixelsIsPaddedWithBlackAndSaves) {
     std::array<uint32_t, 256> Colors{};
     First->RenderColors(Colors);
     EXPECT_EQ(Colors[3] == 0, c.Padded);
-    // Saved, the indexes stay, and giflib reads the same.
+    // Saved, the indexes and the table as read stay, and giflib reads the
+    // same.
     Bytes_t Saved;
     ASSERT_EQ(GIFError([&] { Saved = Save(Image); }), "");
     const ztest::TRefImage Theirs = ztest::GiflibDecode(Saved);
     ASSERT_EQ(Theirs.Frames.size(), size_t(Image.GetImages()->GetCount()));
     EXPECT_EQ(Theirs.Frames[0].Pixels, Raster(First));
-    const ztest::TRefColor Black{};
-    EXPECT_EQ(Theirs.ColorsOf(Theirs.Frames[0])[3] == Black, c.Padded);
+    const std::vector<ztest::TRefColor>& Table = Theirs.ColorsOf(Theirs.Frames[0]);
+    ASSERT_EQ(Table.size(), c.Padded ? 2u : 4u);
+    if (!c.Padded) {
+      EXPECT_NE(Table[3], ztest::TRefColor{});
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "gif/tests/gif_test_support.h"
 #include "gif/tests/peer_files.h"
 #include "testing/gif_animations.h"
+#include "testing/giflib/giflib_reference.h"
 #include "testing/tests_folder.h"
 
 using namespace gif;
@@ -71,7 +72,9 @@ struct OptimizerPeer : PeerFiles {
     } catch (const GIFException&) {
       // Optimised all the same, for the sanitizers.
     }
-    // Merging loses colours beyond 256; it runs only where none are lost.
+    // Merging loses colours beyond 256; it runs only where none are lost,
+    // and is asked to make nothing larger: one map of all colours may hold
+    // the black that readers supply past a short table of the file.
     const bool Merge = ColoursShown(Image) < 255;
     Integer Pictures = 0;
     for (Integer i = 0; i < Image.GetImages()->GetCount(); ++i)
@@ -84,7 +87,7 @@ struct OptimizerPeer : PeerFiles {
                             Image.GetBackgroundColorIndex() < Image.GetGlobalColorMap()->GetCount();
     try {
       Image.Optimize(opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps);
-      if (Merge) Image.MergeLocalColorMaps();
+      if (Merge) Image.MergeLocalColorMaps(true, true);
     } catch (const GIFException&) {
       return;
     }
@@ -323,6 +326,55 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
       ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
       EXPECT_TRUE(Actual == Expected);
     }
+  }
+}
+
+// gifsicle's rewrite of a video encoder's animation of one still picture:
+// a global table of the 32 colours the first frame shows, its transparent
+// index among them, and four single-pixel frames flagged transparent at
+// index 32, past the table. Optimised by each option alone, by all of
+// them, and as the optimisation wizard runs them, it is never written
+// larger than it was read, its table stays at 32 entries, and it shows what
+// it showed.
+TEST_F(OptimizerPeer, ATransparentIndexPastTheTableGrowsNoFile) {
+  if (!HaveProgram("gifsicle") || RunProgram({"ffmpeg", "-version"}).Status != 0)
+    GTEST_SKIP() << "gifsicle or ffmpeg is not installed";
+  ASSERT_EQ(RunProgram({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "rgbtestsrc=size=100x100:rate=5:duration=1", "-frames:v", "5", "-vf",
+                        "split[a][b];[a]palettegen=max_colors=32[p];[b][p]paletteuse",
+                        Path("video.gif")})
+                .Status,
+            0);
+  ASSERT_EQ(RunProgram({"gifsicle", "-i", Path("video.gif"), "-o", Path("still.gif")}).Status, 0);
+  const TBytes Input = ReadBytes(Path("still.gif"));
+  {
+    // What the peers wrote: the table of 32, index 32 flagged past it.
+    const ztest::TRefImage Ref = ztest::GiflibDecode(Input);
+    ASSERT_EQ(Ref.GlobalColors.size(), 32u);
+    ASSERT_EQ(Ref.Frames.size(), 5u);
+    EXPECT_EQ(Ref.Frames[1].TransparentIndex, 32);
+  }
+  std::vector<TRgbPicture> Expected, Actual;
+  ASSERT_TRUE(Coalesced(Path("still.gif"), clFuchsia, Expected));
+  for (const TOptimizeOptions Options :
+       {opTrim, opMaskUnchanged, opStripHidden, opSortColorMaps, opReduceColors, opAll,
+        TOptimizeOptions{0}}) {
+    const bool Wizard = Options == 0;
+    SCOPED_TRACE(Wizard ? "as the wizard" : "options " + std::to_string(Options));
+    TGIFImage Image;
+    Image.LoadFromFile(Path("still.gif"));
+    Image.SetCompactCoding(true);
+    Image.Optimize(Wizard ? opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps : Options);
+    if (Wizard) {
+      Image.Optimize(opSortColorMaps);
+      Image.MergeLocalColorMaps(false, true);
+    }
+    const TBytes Output = SavedBytes(Image);
+    EXPECT_LE(Output.size(), Input.size());
+    EXPECT_LE(ztest::GiflibDecode(Output).GlobalColors.size(), 32u);
+    WriteFile(Path("after.gif"), Output);
+    ASSERT_TRUE(Coalesced(Path("after.gif"), clFuchsia, Actual));
+    EXPECT_TRUE(Actual == Expected);
   }
 }
 

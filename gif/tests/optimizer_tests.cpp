@@ -11,6 +11,7 @@
 #include "platform/rtl/components.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/published.h"
+#include "testing/giflib/giflib_reference.h"
 
 using namespace gif;
 using namespace giftest;
@@ -712,6 +713,149 @@ TEST(Optimizer, ASaveAfterOptimizingWritesEachFrameAsItStands) {
       EXPECT_EQ(Read.GetImages()->FrameAt(i)->GetInterlaced(), Change == chInterlaced);
     }
   }
+}
+
+// The screens a file shows, frame after frame, as giflib reads it: an
+// index past the table that serves it shows black (as our reader pads the
+// map), or with FirstPastTable the table's first entry (as ImageMagick
+// shows it); a frame disposed to the background clears its area to
+// nothing shown. Runs of equal screens count once: a frame that shows
+// nothing new may go.
+std::vector<std::vector<Cardinal>> ShownScreens(const Bytes_t& File, bool FirstPastTable = false) {
+  const ztest::TRefImage Ref = ztest::GiflibDecode(File);
+  constexpr Cardinal kNothing = 0xFF000000;
+  std::vector<Cardinal> Screen(size_t(Ref.Width) * size_t(Ref.Height), kNothing);
+  std::vector<std::vector<Cardinal>> Shown;
+  for (const ztest::TRefFrame& F : Ref.Frames) {
+    const std::vector<ztest::TRefColor>& Table = Ref.ColorsOf(F);
+    const std::vector<Cardinal> Before = Screen;
+    auto Each = [&](auto&& Visit) {
+      for (int y = 0; y < F.Height && F.Top + y < Ref.Height; ++y)
+        for (int x = 0; x < F.Width && F.Left + x < Ref.Width; ++x)
+          Visit(Screen[size_t(F.Top + y) * size_t(Ref.Width) + size_t(F.Left + x)],
+                F.Pixels[size_t(y) * size_t(F.Width) + size_t(x)]);
+    };
+    Each([&](Cardinal& Cell, uint8_t v) {
+      if (F.Transparent && v == F.TransparentIndex) return;
+      const ztest::TRefColor C = v < Table.size() ? Table[v]
+                                 : FirstPastTable && !Table.empty() ? Table[0]
+                                                                    : ztest::TRefColor{};
+      Cell = Cardinal(C.Red) << 16 | Cardinal(C.Green) << 8 | C.Blue;
+    });
+    if (Shown.empty() || Shown.back() != Screen) Shown.push_back(Screen);
+    if (F.Disposal == dpBackground) Each([&](Cardinal& Cell, uint8_t) { Cell = kNothing; });
+    if (F.Disposal == dpPrevious) Screen = Before;
+  }
+  return Shown;
+}
+
+// A file of 24x16 whose frames use an index past the table of Entries
+// entries that serves them, the global one or each frame's own: as the
+// transparent index (as some writers flag repeated pixels when every
+// entry is taken) or in shown pixels (as damaged files hold). With 256
+// entries every index lies inside. The frames: one of every entry; one
+// that repeats every other row and shows every entry in the rest; a
+// single pixel; a patch disposed to the background; one restored to what
+// was before, or of a disposal beyond the four (Odd), which has each frame
+// weighed against the one before alone; and the first again. Coded by
+// giflib, each at the code size its indexes need.
+Bytes_t IndexesBeyondTheMap(int Entries, bool Local, bool Shown, bool Odd) {
+  constexpr int W = 24, H = 16;
+  const int Bits = BitsNeededForColors(Entries);
+  const int Beyond = Entries < 256 ? Entries : 255;
+  auto Table = [&](int Frame) {
+    Bytes_t T;
+    // The first frame's holds black, which the others show only past
+    // their tables.
+    for (int i = 0; i < Entries; ++i) {
+      const bool Black = Frame == 0 && i == 0;
+      T.insert(T.end(), {Byte(i), Byte(Black ? 0 : 255 - i), Byte(Black ? 0 : i * 3 + Frame * 50)});
+    }
+    return T;
+  };
+  Bytes_t File = Screen(W, H, Local ? 0 : 0x80 | (Bits - 1));
+  int Index = 0;
+  auto Add = [&](int Left, int Top, int Width, int Height, TDisposalMethod Disposal,
+                 bool Interlaced, auto&& Pixel) {
+    std::vector<uint8_t> Pixels(size_t(Width) * size_t(Height));
+    for (int y = 0; y < Height; ++y)
+      for (int x = 0; x < Width; ++x) Pixels[size_t(y * Width + x)] = Byte(Pixel(x, y));
+    const int Highest = *std::max_element(Pixels.begin(), Pixels.end());
+    File = Cat({File, GraphicControl(Disposal << 2 | (Shown ? 0 : 1), 10, Shown ? 0 : Beyond),
+                Descriptor(Left, Top, Width, Height,
+                           (Local ? 0x80 | (Bits - 1) : 0) | (Interlaced ? 0x40 : 0)),
+                Local ? Table(Index) : Bytes_t{},
+                ztest::GiflibEncodeImageData(Pixels, Width, Height,
+                                             std::max(Bits, BitsNeededForColors(Highest + 1)),
+                                             Interlaced)});
+    ++Index;
+  };
+  // Where a shown index lies past the table.
+  auto Mark = [&](int x, int y, int Value) { return Shown && (x + y) % 7 == 0 ? Beyond : Value; };
+  auto First = [&](int x, int y) { return Mark(x, y, (x + y * 5) % Entries); };
+  Add(0, 0, W, H, dpNone, false, First);
+  Add(0, 0, W, H, dpNone, false, [&](int x, int y) {
+    return y % 2 == 0 ? (Shown ? First(x, y) : Beyond) : Mark(x, y, (x * 3 + y + 1) % Entries);
+  });
+  Add(W - 1, H - 1, 1, 1, dpNone, false, [&](int, int) { return Beyond; });
+  Add(3, 2, 6, 4, dpBackground, true,
+      [&](int x, int y) { return (x + y) % 2 == 0 ? Beyond : (x + y * 6) % Entries; });
+  Add(10, 5, 8, 6, Odd ? TDisposalMethod(5) : dpPrevious, false,
+      [&](int x, int y) { return x % 3 == 0 ? Beyond : (x * y) % Entries; });
+  Add(0, 0, W, H, dpNone, false, First);
+  return Cat({File, {0x3B}});
+}
+
+// Files whose pixels or transparent index lie past the table that serves
+// them keep that table as it was: no option, alone or with the others, and
+// no run of them as the optimisation wizard makes, writes them larger than
+// they were read, changes what they show or warns of what their reading
+// told. Where only the transparent index lies past the table, every reader
+// shows the same, whatever it shows such an index in, before and after.
+TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
+  struct TRun {
+    const char* Name;
+    TOptimizeOptions Options;
+    bool Wizard;  // then the maps sorted again and merged where no larger
+  };
+  const TRun Runs[] = {
+      {"trimming", opTrim, false},
+      {"masking", opMaskUnchanged, false},
+      {"stripping", opStripHidden, false},
+      {"sorting the maps", opSortColorMaps, false},
+      {"reducing colours", opReduceColors, false},
+      {"every option", opAll, false},
+      {"as the wizard", opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps, true},
+  };
+  for (const int Entries : {2, 4, 16, 32, 128, 256})
+    for (const bool Local : {false, true})
+      for (const bool Shown : {false, true})
+        for (const bool Odd : {false, true}) {
+          const Bytes_t Input = IndexesBeyondTheMap(Entries, Local, Shown, Odd);
+          const auto Expected = ShownScreens(Input);
+          const auto ExpectedFirst = ShownScreens(Input, true);
+          for (const TRun& Run : Runs) {
+            SCOPED_TRACE(std::to_string(Entries) + (Local ? " local" : " global") +
+                         (Shown ? " shown" : " transparent") + (Odd ? " odd" : "") + ", " +
+                         Run.Name);
+            TGIFImage Image;
+            ASSERT_EQ(Load(Image, Input), "");
+            TWarnings Warnings;
+            Warnings.Attach(Image);
+            Image.Optimize(Run.Options);
+            if (Run.Wizard) {
+              Image.Optimize(opSortColorMaps);
+              Image.MergeLocalColorMaps(false, true);
+            }
+            EXPECT_TRUE(Warnings.Messages.empty());
+            const Bytes_t Output = Save(Image);
+            EXPECT_LE(Output.size(), Input.size());
+            EXPECT_TRUE(ShownScreens(Output) == Expected);
+            if (!Shown) {
+              EXPECT_TRUE(ShownScreens(Output, true) == ExpectedFirst);
+            }
+          }
+        }
 }
 
 TEST(Optimizer, NoOptionsChangeNothingButReportProgress) {
