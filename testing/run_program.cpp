@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <map>
-#include <mutex>
 #include <string>
 
 extern char** environ;
@@ -81,19 +80,13 @@ TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads) {
   return Result;
 }
 
-// Whether a program is installed does not change while the tests run.
+// Whether a program is installed does not change while the tests run;
+// each thread keeps what it learnt, so no lock outlives a thread.
 bool HaveProgram(const std::string& Name) {
-  static std::mutex Lock;
-  static std::map<std::string, bool> Known;
-  {
-    std::lock_guard<std::mutex> Guard(Lock);
-    auto It = Known.find(Name);
-    if (It != Known.end()) return It->second;
-  }
-  const bool Present = RunProgram({Name, "--version"}).Status == 0;
-  std::lock_guard<std::mutex> Guard(Lock);
-  Known[Name] = Present;
-  return Present;
+  thread_local std::map<std::string, bool> Known;
+  auto It = Known.find(Name);
+  if (It != Known.end()) return It->second;
+  return Known[Name] = RunProgram({Name, "--version"}).Status == 0;
 }
 
 bool HaveImageMagick() {
