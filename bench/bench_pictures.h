@@ -137,7 +137,7 @@ inline const std::string& ConvertProgram() {
 
 // Runs the program with Args (no shell); true when it exits with 0.
 inline bool RunProgram(const std::vector<std::string>& Args) {
-  return ztest::RunProgram(Args).Status == 0;
+  return ztest::RunProgram(Args, ztest::ptAsInstalled).Status == 0;
 }
 
 // Colours 0: a plain copy through ImageMagick. Times each run of

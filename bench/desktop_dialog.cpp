@@ -44,6 +44,7 @@
 #include "platform/forms/std_lists.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/clock.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/units.h"
 #include "platform/user/backend.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
@@ -156,11 +157,9 @@ struct TDialog {
 };
 
 TDialog& Dialog() {
-  static TDialog* D = [] {
-    auto* Made = new TDialog();
-    Made->Build();
-    return Made;
-  }();
+  static plat::TNeverDestroyed<TDialog> D;
+  static const bool Built = (D->Build(), true);
+  (void)Built;
   return *D;
 }
 
@@ -246,7 +245,7 @@ void ResizeStep(benchmark::State& State) {
 }
 
 deskbench::TXSession& Session() {
-  static deskbench::TXSession* X = new deskbench::TXSession();
+  static plat::TNeverDestroyed<deskbench::TXSession> X;
   return *X;
 }
 

@@ -306,9 +306,9 @@ void Optimise(benchmark::State& State, const std::string& Name, const std::strin
     else if (Arg == "OUT")
       Arg = Theirs;
   const std::vector<std::string> Program{OurProgram(), In, Ours};
-  TimeInTurn(State,
-             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Program).Status == 0; }},
-             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Args).Status == 0; }});
+  TimeInTurn(State, {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Program).Status == 0; }},
+             {TSideClock::ChildCpu,
+              [&] { return ztest::RunProgram(Args, ztest::ptAsInstalled).Status == 0; }});
   OptimisedBytes()[Name] = {FileBytes(Ours), FileBytes(Theirs)};
 }
 

@@ -30,7 +30,7 @@ struct TChildRun {
 inline TChildRun RunMeasured(const std::vector<std::string>& Args) {
   std::vector<std::string> Launch = {ProgramBesideThis("bench_measure_program")};
   Launch.insert(Launch.end(), Args.begin(), Args.end());
-  const ztest::TRun Launched = ztest::RunProgram(Launch);
+  const ztest::TRun Launched = ztest::RunProgram(Launch, ztest::ptAsInstalled);
   TChildRun Run;
   if (Launched.Status != 0 || std::sscanf(Launched.Output.c_str(), "%lf %ld %d", &Run.Seconds,
                                           &Run.PeakKB, &Run.Status) != 3)

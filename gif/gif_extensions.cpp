@@ -9,6 +9,7 @@
 #include "gif/gif_messages.h"
 #include "gif/gif_records.h"
 #include "gif/gif_stream.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace gif {
 
@@ -34,7 +35,7 @@ struct TRegistries {
   std::vector<TIdentRecord> Idents;
 };
 
-std::mutex RegistryLock;
+TNeverDestroyed<std::mutex> RegistryLock;
 TRegistries* Registries = nullptr;
 
 TAppIdentRec MakeIdent(const std::string& Ident) {

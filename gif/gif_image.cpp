@@ -13,6 +13,7 @@
 #include "platform/graphics/picture.h"
 #include "platform/rtl/classes.h"
 #include "platform/rtl/clipboard_formats.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/clipboard.h"
 
 namespace gif {
@@ -23,7 +24,7 @@ PLAT_IMPLEMENT_CLASS(TGIFImage, TGraphic, &NewObject<TGIFImage>)
 
 namespace {
 
-std::mutex UnitLock;
+TNeverDestroyed<std::mutex> UnitLock;
 int UnitCount = 0;
 
 // Bits per pixel of the display, from a device context compatible with it.

@@ -7,22 +7,46 @@
 
 #include <cerrno>
 #include <map>
-#include <mutex>
 #include <string>
 
 extern char** environ;
 
 namespace ztest {
 
+namespace {
+
+// The environment with the peers' thread limits set to one: ImageMagick
+// read some run-length bitmaps differently on two threads than on one.
+std::vector<std::string> OneThreadEnvironment() {
+  std::vector<std::string> Env;
+  for (char** Entry = environ; *Entry != nullptr; ++Entry) {
+    const std::string Text = *Entry;
+    const std::string Name = Text.substr(0, Text.find('='));
+    if (Name != "MAGICK_THREAD_LIMIT" && Name != "OMP_NUM_THREADS") Env.push_back(Text);
+  }
+  Env.push_back("MAGICK_THREAD_LIMIT=1");
+  Env.push_back("OMP_NUM_THREADS=1");
+  return Env;
+}
+
+}  // namespace
+
 // posix_spawn starts the child without copying the test's page tables,
 // which under the sanitizers' large mappings made every peer run cost a
 // large share of the test's own time.
-TRun RunProgram(const std::vector<std::string>& Args) {
+TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads) {
   TRun Result;
   if (Args.empty()) return Result;
   std::vector<char*> Argv;
   for (const std::string& Arg : Args) Argv.push_back(const_cast<char*>(Arg.c_str()));
   Argv.push_back(nullptr);
+  std::vector<std::string> Env;
+  std::vector<char*> EnvP;
+  if (Threads == ptOne) {
+    Env = OneThreadEnvironment();
+    for (std::string& Entry : Env) EnvP.push_back(Entry.data());
+    EnvP.push_back(nullptr);
+  }
   int Pipe[2];
   if (pipe2(Pipe, O_CLOEXEC) != 0) return Result;
   posix_spawn_file_actions_t Actions;
@@ -31,7 +55,8 @@ TRun RunProgram(const std::vector<std::string>& Args) {
   posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t Child = -1;
-  const int Spawned = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(), environ);
+  const int Spawned = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(),
+                                   Threads == ptOne ? EnvP.data() : environ);
   posix_spawn_file_actions_destroy(&Actions);
   close(Pipe[1]);
   if (Spawned != 0) {
@@ -55,19 +80,13 @@ TRun RunProgram(const std::vector<std::string>& Args) {
   return Result;
 }
 
-// Whether a program is installed does not change while the tests run.
+// Whether a program is installed does not change while the tests run;
+// each thread keeps what it learnt, so no lock outlives a thread.
 bool HaveProgram(const std::string& Name) {
-  static std::mutex Lock;
-  static std::map<std::string, bool> Known;
-  {
-    std::lock_guard<std::mutex> Guard(Lock);
-    auto It = Known.find(Name);
-    if (It != Known.end()) return It->second;
-  }
-  const bool Present = RunProgram({Name, "--version"}).Status == 0;
-  std::lock_guard<std::mutex> Guard(Lock);
-  Known[Name] = Present;
-  return Present;
+  thread_local std::map<std::string, bool> Known;
+  auto It = Known.find(Name);
+  if (It != Known.end()) return It->second;
+  return Known[Name] = RunProgram({Name, "--version"}).Status == 0;
 }
 
 bool HaveImageMagick() {

@@ -13,10 +13,19 @@ struct TRun {
   std::string Output;
 };
 
+// How many threads a peer program may use.
+enum TPeerThreads {
+  // One (ImageMagick's and OpenMP's limits set to 1): what a peer makes of
+  // a file must not depend on the machine's cores. Tests run peers so.
+  ptOne,
+  // As the peer decides: benchmarks time peers as their users run them.
+  ptAsInstalled
+};
+
 // Runs a program (found on the path unless the name holds a "/") with its
 // arguments and collects its standard output; standard error is dropped and
 // standard input is empty.
-TRun RunProgram(const std::vector<std::string>& Args);
+TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads = ptOne);
 
 // The program runs and answers its version option with status 0.
 bool HaveProgram(const std::string& Name);

@@ -2,6 +2,7 @@
 // links, loading, visibility changes, the click path and the action
 // binding (TcbBarItemActionLink).
 #include "toolbars/bar_item.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -51,7 +52,7 @@ class TItemLockGuard {
 // How many live items have each shortcut. Left to the end of the program,
 // as items may outlive every other program-wide structure.
 std::unordered_map<TShortCut, Integer>& ShortCutCounts() {
-  static auto* Counts = new std::unordered_map<TShortCut, Integer>;
+  static TNeverDestroyed<std::unordered_map<TShortCut, Integer>> Counts;
   return *Counts;
 }
 

@@ -1098,8 +1098,15 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
     }
     const bool Targa = ExtractFileExt(Path) == ".tga";
     if (Targa && !HaveFfmpeg) continue;
+    // The peer is given the file under its format's own name: ".rle" names
+    // another format to it. The editor reads the name the case gives.
+    std::string PeerPath = Path;
+    if (ExtractFileExt(Path) == ".rle") {
+      PeerPath = Path + ".bmp";
+      ztest::WriteFile(PeerPath, ztest::ReadFile(Path));
+    }
     TPeerPicture Peer;
-    ASSERT_TRUE(ReadPeerPicture(Path, Peer, Targa));
+    ASSERT_TRUE(ReadPeerPicture(PeerPath, Peer, Targa));
     std::set<TColor> Distinct(Peer.Colors.begin(), Peer.Colors.end());
     Distinct.erase(clNone);
     ASSERT_LE(Distinct.size(), 256u);

@@ -10,6 +10,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/memory.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/streams.h"
 
 namespace imaging {
@@ -18,8 +19,10 @@ PLAT_IMPLEMENT_CLASS(TPxMemoryMapped, TObject, nullptr)
 
 namespace {
 
-std::mutex TempFolderLock;
-std::string TempFolder;
+TNeverDestroyed<std::mutex> TempFolderLockHeld;
+std::mutex& TempFolderLock = *TempFolderLockHeld;
+TNeverDestroyed<std::string> TempFolderHeld;
+std::string& TempFolder = *TempFolderHeld;
 
 constexpr uint64_t CopyChunk = 1048576;
 

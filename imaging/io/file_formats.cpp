@@ -18,6 +18,7 @@
 #include "imaging/io/tga_codec.h"
 #include "imaging/io/tiff_codec.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 
@@ -154,7 +155,7 @@ struct TRegistry {
 };
 
 TRegistry& Registry() {
-  static TRegistry R;
+  static TNeverDestroyed<TRegistry> R;
   return R;
 }
 

@@ -20,6 +20,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/graphics/picture.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/queue.h"
 
 namespace imaging {
@@ -28,7 +29,7 @@ PLAT_IMPLEMENT_CLASS(TPxMText, TObject, nullptr)
 PLAT_IMPLEMENT_CLASS(TPictorMView, TPxView, &NewComponent<TPictorMView>)
 
 plat::TCriticalSection& ThumbnailLoadLock() {
-  static plat::TCriticalSection Lock;
+  static plat::TNeverDestroyed<plat::TCriticalSection> Lock;
   return Lock;
 }
 

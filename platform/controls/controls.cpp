@@ -6,6 +6,7 @@
 
 #include "platform/controls/internal/control_util.h"
 #include "platform/controls/msgbox.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat {
 
@@ -154,10 +155,10 @@ HICON LoadStandardIcon(int id) {
     default:
       return nullptr;
   }
-  static std::mutex lock;
-  static std::map<int, HICON> icons;
-  std::lock_guard guard(lock);
-  HICON& icon = icons[id];
+  static TNeverDestroyed<std::mutex> lock;
+  static TNeverDestroyed<std::map<int, HICON>> icons;
+  std::lock_guard<std::mutex> guard(lock);
+  HICON& icon = (*icons)[id];
   if (!icon) icon = MakeIcon(id);
   return icon;
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/syserror.h"
 
 namespace plat {
@@ -29,9 +30,9 @@ namespace {
 
 // Live lists; every call looks its handle up here, under the lock, so a
 // destroyed or foreign handle fails cleanly.
-std::mutex listLock;
+TNeverDestroyed<std::mutex> listLock;
 std::map<HIMAGELIST, std::unique_ptr<IMAGELIST_>>& Lists() {
-  static std::map<HIMAGELIST, std::unique_ptr<IMAGELIST_>> lists;
+  static TNeverDestroyed<std::map<HIMAGELIST, std::unique_ptr<IMAGELIST_>>> lists;
   return lists;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/controls/internal/control_util.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/input.h"
 #include "platform/user/nonclient.h"
 
@@ -24,8 +25,10 @@ struct TBuddyLink {
   HWND UpDown;
   WNDPROC Previous;
 };
-std::mutex gBuddyLock;
-std::map<HWND, TBuddyLink> gBuddies;
+TNeverDestroyed<std::mutex> gBuddyLockHeld;
+std::mutex& gBuddyLock = *gBuddyLockHeld;
+TNeverDestroyed<std::map<HWND, TBuddyLink>> gBuddiesHeld;
+std::map<HWND, TBuddyLink>& gBuddies = *gBuddiesHeld;
 
 LRESULT BuddyProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   TBuddyLink link{};

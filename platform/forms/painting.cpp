@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/free_watch.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/rtl/thread.h"
 #include "platform/forms/forms_messages.h"
@@ -31,7 +32,7 @@ struct TCanvasList {
   std::vector<TControlCanvas*> Canvases;
 };
 TCanvasList& CanvasList() {
-  static TCanvasList* List = new TCanvasList();  // outlives every static destructor
+  static TNeverDestroyed<TCanvasList> List;
   return *List;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/free_watch.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/input.h"
 #include "platform/user/metrics.h"
@@ -28,7 +29,7 @@ struct THandleMap {
   std::unordered_map<HWND, TWinControl*> Controls;
 };
 THandleMap& HandleMap() {
-  static THandleMap* Map = new THandleMap();  // outlives every static destructor
+  static TNeverDestroyed<THandleMap> Map;
   return *Map;
 }
 void MapHandle(HWND Wnd, TWinControl* Control) {

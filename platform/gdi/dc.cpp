@@ -1,4 +1,5 @@
 #include "platform/gdi/internal/dc.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +10,7 @@ namespace plat::gdi {
 
 namespace {
 
-std::mutex g_displayLock;
+TNeverDestroyed<std::mutex> g_displayLock;
 TDisplaySettings g_display;
 
 // v * num / den rounded half away from zero, kept within +-2^62 so that a

@@ -18,6 +18,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/internal/font.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/system_library.h"
 
 namespace plat::gdi {
@@ -46,13 +47,13 @@ PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_POINTER)
 bool LoadFontLibraries() {
   // Never destroyed: the painter thread may still draw text while the
   // program exits.
-  static TSystemLibrary& freeType =
-      *new TSystemLibrary("Drawing text with installed fonts", "libfreetype.so.6",
-                          {PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  static TSystemLibrary& fontconfig =
-      *new TSystemLibrary("Finding installed fonts", "libfontconfig.so.1",
-                          {PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  return freeType.Load() && fontconfig.Load();
+  static TNeverDestroyed<TSystemLibrary> freeType(
+      "Drawing text with installed fonts", "libfreetype.so.6",
+      TSystemLibrary::TFunctions{PLAT_FREETYPE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TNeverDestroyed<TSystemLibrary> fontconfig(
+      "Finding installed fonts", "libfontconfig.so.1",
+      TSystemLibrary::TFunctions{PLAT_FONTCONFIG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return freeType->Load() && fontconfig->Load();
 }
 
 struct TGlyphKey {
@@ -121,7 +122,7 @@ class TGlyphCache {
 // Never destroyed: fonts live in RealizeFont's cache until the program
 // ends, and may draw from any static's destructor.
 TGlyphCache& Glyphs() {
-  static TGlyphCache* const cache = new TGlyphCache;
+  static TNeverDestroyed<TGlyphCache> cache;
   return *cache;
 }
 
@@ -232,7 +233,7 @@ constexpr const char* kDefaultFaces[] = {"",       "ms sans serif", "ms shell dl
                                          "system", "sans",          "monospace",    "fixedsys",
                                          "terminal"};
 
-std::mutex g_engineLock;  // fontconfig and the FreeType library
+TNeverDestroyed<std::mutex> g_engineLock;  // fontconfig and the FreeType library
 bool g_fontconfigEnded = false;  // under g_engineLock: the process exits
 
 FT_Library Library() {
@@ -442,8 +443,9 @@ std::shared_ptr<TRealFont> RealizeFont(const LOGFONT& asked) {
   const std::string key = KeyOf(log, fixedMetric);
 
   // Never destroyed: another thread may draw text while the process exits.
-  static std::mutex cacheLock;
-  static auto& cache = *new std::map<std::string, std::shared_ptr<TRealFont>>();
+  static TNeverDestroyed<std::mutex> cacheLock;
+  static TNeverDestroyed<std::map<std::string, std::shared_ptr<TRealFont>>> cacheHeld;
+  auto& cache = *cacheHeld;
   {
     std::lock_guard<std::mutex> guard(cacheLock);
     auto it = cache.find(key);

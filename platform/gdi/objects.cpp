@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/gdi/internal/dc.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat::gdi {
 
@@ -98,7 +99,7 @@ class THandleTable {
 };
 
 THandleTable& Table() {
-  static THandleTable* table = new THandleTable();  // outlives every static destructor
+  static TNeverDestroyed<THandleTable> table;
   return *table;
 }
 
@@ -203,7 +204,7 @@ DWORD GetLiveObjectCount(DWORD type) { return gdi::Table().Live(type); }
 namespace plat::gdi {
 
 std::shared_ptr<TGdiObject> StockObject(int index) {
-  static const TStockObjects* stock = new TStockObjects();
+  static const TNeverDestroyed<TStockObjects> stock;
   return stock->Get(index);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/gdi/gdi_pixels.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,18 +47,18 @@ std::vector<uint32_t> MakeHalftone() {
 // The tables are never destroyed: other threads may draw while the process
 // exits.
 const std::vector<uint32_t>& StaticColors() {
-  static const auto& t = *new std::vector<uint32_t>(MakeStaticColors());
+  static const TNeverDestroyed<std::vector<uint32_t>> t(MakeStaticColors());
   return t;
 }
 
 const std::vector<uint32_t>& HalftoneTable() {
-  static const auto& t = *new std::vector<uint32_t>(MakeHalftone());
+  static const TNeverDestroyed<std::vector<uint32_t>> t(MakeHalftone());
   return t;
 }
 
 const std::vector<uint32_t>& DefaultTable(int bitCount) {
-  static const auto& mono = *new std::vector<uint32_t>{0, 0xFFFFFF};
-  static const auto& vga = *new std::vector<uint32_t>{
+  static const TNeverDestroyed<std::vector<uint32_t>> mono{0, 0xFFFFFF};
+  static const TNeverDestroyed<std::vector<uint32_t>> vga{
       Rgb(0, 0, 0),       Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(128, 128, 0),
       Rgb(0, 0, 128),     Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(192, 192, 192),
       Rgb(128, 128, 128), Rgb(255, 0, 0),   Rgb(0, 255, 0),   Rgb(255, 255, 0),

@@ -7,6 +7,7 @@
 
 #include "platform/gdi/gdi_syscolor_hook.h"
 #include "platform/gdi/internal/objects.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat::gdi {
 
@@ -63,16 +64,16 @@ struct TSysColors {
 };
 
 TSysColors& SysColors() {
-  static TSysColors* colors = new TSysColors();  // outlives every static destructor
+  static TNeverDestroyed<TSysColors> colors;
   return *colors;
 }
 
 std::mutex& HookLock() {
-  static std::mutex* m = new std::mutex();
+  static TNeverDestroyed<std::mutex> m;
   return *m;
 }
 TSysColorChangeHook& ChangeHook() {
-  static TSysColorChangeHook* h = new TSysColorChangeHook();
+  static TNeverDestroyed<TSysColorChangeHook> h;
   return *h;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/gdi/gdi_pixels.h"
 #include "platform/graphics/graphics_messages.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/syserror.h"
 
@@ -583,7 +584,7 @@ void* TBitmap::GetScanLine(Integer Row) {
 
 TCanvas* TBitmap::GetCanvas() {
   // Two threads asking first at once must share one canvas.
-  static std::mutex CanvasCreation;
+  static TNeverDestroyed<std::mutex> CanvasCreation;
   std::lock_guard<std::mutex> Guard(CanvasCreation);
   if (FCanvas == nullptr) {
     FCanvas = new TBitmapCanvas(this);

@@ -12,6 +12,7 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/published.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -42,7 +43,7 @@ struct TFormatRegistry {
 };
 
 TFormatRegistry& Registry() {
-  static TFormatRegistry* Registry = new TFormatRegistry();  // outlives every static destructor
+  static TNeverDestroyed<TFormatRegistry> Registry;
   return *Registry;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/media/internal/mjpeg_scans.h"
 #include "platform/media/media_messages.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat {
 
@@ -330,7 +331,7 @@ std::unique_ptr<TAviDecoder> MakeCodecDecoder(const TAviVideoFormat& format) {
 }
 
 std::mutex& FactoryLock() {
-  static std::mutex lock;
+  static TNeverDestroyed<std::mutex> lock;
   return lock;
 }
 

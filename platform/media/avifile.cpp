@@ -13,6 +13,7 @@
 #include "platform/media/internal/handle_table.h"
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat {
 
@@ -207,7 +208,7 @@ class TFrameReader {
 
 // One table for every kind of handle of the video-file interface.
 THandleTable& Handles() {
-  static THandleTable table;
+  static TNeverDestroyed<THandleTable> table;
   return table;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/gdi/gdi.h"
 #include "platform/media/internal/handle_table.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat {
 
@@ -14,7 +15,7 @@ namespace {
 struct TDrawDib {};
 
 THandleTable& DrawDibHandles() {
-  static THandleTable table;
+  static TNeverDestroyed<THandleTable> table;
   return table;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/media/internal/curl_library.h"
 #include "platform/media/internal/handle_table.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/sysutils.h"
 #include "platform/user/modules.h"
@@ -99,12 +100,13 @@ struct TRequest : TInternetObject {
 };
 
 THandleTable& InternetHandles() {
-  static THandleTable table;
+  static TNeverDestroyed<THandleTable> table;
   return table;
 }
 
-std::mutex gLimitsLock;
-THttpLimits gLimits;
+TNeverDestroyed<std::mutex> gLimitsLock;
+TNeverDestroyed<THttpLimits> gLimitsHeld;
+THttpLimits& gLimits = *gLimitsHeld;
 
 THttpLimits Limits() {
   std::lock_guard<std::mutex> guard(gLimitsLock);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/sysutils.h"
 
@@ -24,8 +25,9 @@ namespace {
 // What the shell gives for a target handed over: any value above 32.
 constexpr int kOpened = 42;
 
-std::mutex gOpenerLock;
-TShellOpener gOpener;
+TNeverDestroyed<std::mutex> gOpenerLock;
+TNeverDestroyed<TShellOpener> gOpenerHeld;
+TShellOpener& gOpener = *gOpenerHeld;
 
 TShellOpener Opener() {
   std::lock_guard<std::mutex> guard(gOpenerLock);

@@ -1,13 +1,15 @@
 // Sounds: handed to the recorder, never played.
 #include "platform/media/sound.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <mutex>
 
 namespace plat {
 
 namespace {
-std::mutex gRecorderLock;
-TSoundRecorder gRecorder;
+TNeverDestroyed<std::mutex> gRecorderLock;
+TNeverDestroyed<TSoundRecorder> gRecorderHeld;
+TSoundRecorder& gRecorder = *gRecorderHeld;
 }  // namespace
 
 BOOL PlaySound(const char* pszSound, HMODULE hmod, DWORD fdwSound) {

@@ -6,6 +6,7 @@
 #include <bit>
 #include <new>
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/plat_assert.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -204,7 +205,7 @@ size_t TBlockStore::LargeRegionCount() const {
 
 TBlockStore& BlockStore() {
   // Never freed: objects may be given back while the program ends.
-  static TBlockStore* Store = new TBlockStore();
+  static TNeverDestroyed<TBlockStore> Store;
   return *Store;
 }
 

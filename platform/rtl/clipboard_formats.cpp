@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/utf8.h"
 #include "platform/rtl/syserror.h"
 
@@ -20,7 +21,7 @@ struct NamedFormats {
 };
 
 NamedFormats& Formats() {
-  static NamedFormats* Formats = new NamedFormats;  // outlives every static destructor
+  static TNeverDestroyed<NamedFormats> Formats;
   return *Formats;
 }
 

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <list>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/kernel.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/rtl_messages.h"
 
 namespace plat {
@@ -44,13 +44,9 @@ struct ClockState {
 ClockState& State() {
   // Never destroyed: other threads wait on it while the process exits, and
   // destroying a condition variable waits until its waiters have left.
-  static ClockState* s = new ClockState();
+  static TNeverDestroyed<ClockState> s;
   return *s;
 }
-
-// Locks at namespace scope, here and in the layers above, are never
-// destroyed either.
-static_assert(std::is_trivially_destructible_v<std::mutex>);
 
 uint64_t RealTicks() {
   timespec Ts;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/never_destroyed.h"
 
 namespace plat {
 
@@ -17,7 +18,7 @@ struct DebugOutput {
 };
 
 DebugOutput& Debug() {
-  static DebugOutput* d = new DebugOutput;
+  static TNeverDestroyed<DebugOutput> d;
   return *d;
 }
 

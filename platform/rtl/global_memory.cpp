@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "platform/rtl/memory.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/syserror.h"
 
 namespace plat {
@@ -27,7 +28,7 @@ struct GlobalHeap {
 };
 
 GlobalHeap& Heap() {
-  static GlobalHeap* Heap = new GlobalHeap;  // outlives every static destructor
+  static TNeverDestroyed<GlobalHeap> Heap;
   return *Heap;
 }
 

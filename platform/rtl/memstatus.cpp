@@ -1,4 +1,5 @@
 #include "platform/rtl/memstatus.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <fcntl.h>
 #include <sys/sysinfo.h>
@@ -46,7 +47,7 @@ void SetReportedAvailableMemory(uint64_t Bytes) { Reported = Bytes; }
 
 uint64_t AvailablePhysicalMemory() {
   if (const uint64_t Set = Reported; Set != 0) return Set;
-  static std::mutex Lock;
+  static TNeverDestroyed<std::mutex> Lock;
   static uint64_t Cached = 0;
   static std::chrono::steady_clock::time_point ReadAt;
   static bool Valid = false;

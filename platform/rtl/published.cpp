@@ -1,4 +1,5 @@
 #include "platform/rtl/published.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <map>
 #include <mutex>
@@ -32,7 +33,7 @@ struct TPublishedRegistry {
 };
 
 TPublishedRegistry& Registry() {
-  static auto* Shared = new TPublishedRegistry();  // outlives every static destructor
+  static TNeverDestroyed<TPublishedRegistry> Shared;
   return *Shared;
 }
 

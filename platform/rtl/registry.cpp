@@ -1,4 +1,5 @@
 #include "platform/rtl/registry.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -251,7 +252,7 @@ std::atomic<bool> ForkedChild{false};
 // changes its parent had not written yet: they are the parent's to write.
 std::map<std::string, CachedStore>& Stores() {
   // Never destroyed: another thread may use a store while the process exits.
-  static auto* Stores = new std::map<std::string, CachedStore>();
+  static TNeverDestroyed<std::map<std::string, CachedStore>> Stores;
   static const int Watched = ::pthread_atfork(nullptr, nullptr, [] { ForkedChild = true; });
   (void)Watched;
   if (ForkedChild.exchange(false)) Stores->clear();
@@ -259,7 +260,7 @@ std::map<std::string, CachedStore>& Stores() {
 }
 
 std::mutex& CacheLock() {
-  static std::mutex m;
+  static TNeverDestroyed<std::mutex> m;
   return m;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/resources.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <climits>
@@ -43,7 +44,7 @@ struct ResourceTable {
 };
 
 ResourceTable& Table() {
-  static ResourceTable* t = new ResourceTable();  // outlives every static destructor
+  static TNeverDestroyed<ResourceTable> t;
   return *t;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/syncobjs.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <sched.h>
 
@@ -38,7 +39,7 @@ struct HandleTable {
 // Never destroyed: other threads wait on its objects while the process
 // exits.
 HandleTable& Handles() {
-  static HandleTable* t = new HandleTable();
+  static TNeverDestroyed<HandleTable> t;
   return *t;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/system.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <map>
@@ -33,7 +34,7 @@ struct Registry {
 };
 
 Registry& ClassRegistry() {
-  static Registry* r = new Registry();  // outlives every static destructor
+  static TNeverDestroyed<Registry> r;
   return *r;
 }
 
@@ -96,7 +97,7 @@ struct THookTable {
 };
 
 THookTable& Hooks() {
-  static THookTable* Table = new THookTable;  // outlives every unit's shutdown
+  static TNeverDestroyed<THookTable> Table;  // outlives every unit's shutdown
   return *Table;
 }
 

@@ -8,7 +8,7 @@
 
 namespace plat {
 
-TSystemLibrary::TSystemLibrary(std::string Feature, std::string File, std::vector<TFunction> Functions)
+TSystemLibrary::TSystemLibrary(std::string Feature, std::string File, TFunctions Functions)
     : FFeature(std::move(Feature)), FFile(std::move(File)), FFunctions(std::move(Functions)) {}
 
 bool TSystemLibrary::Load() {

@@ -32,15 +32,17 @@ class TSystemLibrary {
                      }};
   }
 
+  using TFunctions = std::vector<TFunction>;
+
   // Feature: what the library serves, as a user would name it; File: the
   // library's file as the loader finds it ("libcurl.so.4").
-  TSystemLibrary(std::string Feature, std::string File, std::vector<TFunction> Functions);
+  TSystemLibrary(std::string Feature, std::string File, TFunctions Functions);
   bool Load();
 
  private:
   std::string FFeature;
   std::string FFile;
-  std::vector<TFunction> FFunctions;
+  TFunctions FFunctions;
   std::once_flag FOnce;
   bool FLoaded = false;
   DWORD FError = 0;

@@ -1,4 +1,5 @@
 #include "platform/rtl/thread.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <pthread.h>
 #include <sys/resource.h>
@@ -95,7 +96,7 @@ struct SyncQueue {
 
 // Never destroyed: workers post to it while the process exits.
 SyncQueue& Requests() {
-  static SyncQueue* q = new SyncQueue();
+  static TNeverDestroyed<SyncQueue> q;
   return *q;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtl/units.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <exception>
 #include <mutex>
@@ -25,7 +26,7 @@ struct UnitRegistry {
 };
 
 UnitRegistry& Units() {
-  static UnitRegistry* r = new UnitRegistry();  // outlives every static destructor
+  static TNeverDestroyed<UnitRegistry> r;
   return *r;
 }
 

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/rtl/thread.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/backend.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
@@ -20,7 +21,7 @@ struct TBackendSlot {
 };
 
 TBackendSlot& Slot() {
-  static TBackendSlot* s = new TBackendSlot();
+  static TNeverDestroyed<TBackendSlot> s;
   return *s;
 }
 

@@ -1,5 +1,6 @@
 // The clipboard over global memory blocks and drawing objects.
 #include "platform/user/clipboard.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <cstring>
 #include <map>
@@ -31,7 +32,7 @@ struct TClipboard {
 };
 
 TClipboard& Clip() {
-  static TClipboard* c = new TClipboard();
+  static TNeverDestroyed<TClipboard> c;
   return *c;
 }
 
@@ -148,19 +149,20 @@ std::string Utf8ToUtf16(const std::string& s) {
 // Windows-1252: characters the page lacks become '?'. The table is never
 // destroyed: another thread may copy text while the process exits.
 std::string Utf8To1252(const std::string& s) {
-  static const auto& table = *[] {
-    auto* t = new std::map<uint32_t, char>();
+  static const TNeverDestroyed<std::map<uint32_t, char>> table([] {
+    std::map<uint32_t, char> t;
     for (int b = 0x80; b < 0x100; ++b) {
       std::string one(1, char(b));
       auto cps = CodePoints(CodePageToUtf8(one, 1252));
-      if (cps.size() == 1 && cps[0] != 0xFFFD) (*t)[cps[0]] = char(b);
+      if (cps.size() == 1 && cps[0] != 0xFFFD) t[cps[0]] = char(b);
     }
     return t;
-  }();
+  }());
   std::string out;
   for (uint32_t u : CodePoints(s)) {
     if (u < 0x80) out += char(u);
-    else if (auto it = table.find(u); it != table.end()) out += it->second;
+    else if (auto it = table->find(u); it != table->end())
+      out += it->second;
     else out += '?';
   }
   return out;

@@ -1,6 +1,7 @@
 // Input: delivery of backend events into the queues, key state and
 // translation, focus, activation, capture, mouse tracking and hooks.
 #include "platform/user/input.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <array>
 #include <map>
@@ -35,7 +36,7 @@ struct TInput {
 };
 
 TInput& In() {
-  static TInput* i = new TInput();
+  static TNeverDestroyed<TInput> i;
   return *i;
 }
 
@@ -47,9 +48,10 @@ struct THook {
   DWORD Thread;
   bool Dead = false;
 };
-std::mutex gHookLock;
+TNeverDestroyed<std::mutex> gHookLockHeld;
+std::mutex& gHookLock = *gHookLockHeld;
 std::vector<std::shared_ptr<THook>>& Hooks() {  // newest first
-  static auto* v = new std::vector<std::shared_ptr<THook>>();
+  static TNeverDestroyed<std::vector<std::shared_ptr<THook>>> v;
   return *v;
 }
 
@@ -251,13 +253,13 @@ void DeliverMouse(const TInputEvent& e) {
 // Scan codes of the fixed layout, enough for KeyData. Never destroyed:
 // input may come from another thread while the process exits.
 WORD ScanCode(WORD vk) {
-  static const auto& scans = *new std::map<WORD, WORD>{
-      {VK_ESCAPE, 0x01}, {VK_BACK, 0x0E}, {VK_TAB, 0x0F}, {VK_RETURN, 0x1C},
-      {VK_CONTROL, 0x1D}, {VK_SHIFT, 0x2A}, {VK_MENU, 0x38}, {VK_SPACE, 0x39},
-      {VK_CAPITAL, 0x3A}, {VK_HOME, 0x47}, {VK_UP, 0x48}, {VK_PRIOR, 0x49}, {VK_LEFT, 0x4B},
-      {VK_RIGHT, 0x4D}, {VK_END, 0x4F}, {VK_DOWN, 0x50}, {VK_NEXT, 0x51}, {VK_INSERT, 0x52},
-      {VK_DELETE, 0x53}};
-  if (auto it = scans.find(vk); it != scans.end()) return it->second;
+  static const TNeverDestroyed<std::map<WORD, WORD>> scans{
+      {VK_ESCAPE, 0x01},  {VK_BACK, 0x0E},   {VK_TAB, 0x0F},   {VK_RETURN, 0x1C},
+      {VK_CONTROL, 0x1D}, {VK_SHIFT, 0x2A},  {VK_MENU, 0x38},  {VK_SPACE, 0x39},
+      {VK_CAPITAL, 0x3A}, {VK_HOME, 0x47},   {VK_UP, 0x48},    {VK_PRIOR, 0x49},
+      {VK_LEFT, 0x4B},    {VK_RIGHT, 0x4D},  {VK_END, 0x4F},   {VK_DOWN, 0x50},
+      {VK_NEXT, 0x51},    {VK_INSERT, 0x52}, {VK_DELETE, 0x53}};
+  if (auto it = scans->find(vk); it != scans->end()) return it->second;
   if (vk >= VK_F1 && vk <= VK_F1 + 9) return WORD(0x3B + (vk - VK_F1));
   if (vk >= 'A' && vk <= 'Z') {
     static const char* rows = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/rtl/clock.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/syncobjs.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/thread.h"
@@ -71,7 +72,7 @@ struct TQueues {
   std::map<DWORD, PQueue> ByThread;
 };
 TQueues& Queues() {
-  static TQueues* q = new TQueues();  // outlives every static destructor
+  static TNeverDestroyed<TQueues> q;
   return *q;
 }
 

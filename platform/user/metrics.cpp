@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/user/backend.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/metrics.h"
 
 namespace plat {
@@ -43,7 +44,7 @@ struct TMetrics {
 };
 
 TMetrics& Metrics() {
-  static TMetrics* m = new TMetrics();
+  static TNeverDestroyed<TMetrics> m;
   return *m;
 }
 

@@ -1,6 +1,7 @@
 // The module registry, versions, the beep, help, and the menus and MDI
 // this system does not have.
 #include "platform/user/modules.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <cstring>
 #include <memory>
@@ -75,13 +76,15 @@ struct TModules {
 };
 
 TModules& Modules() {
-  static TModules* m = new TModules();
+  static TNeverDestroyed<TModules> m;
   return *m;
 }
 
-std::mutex gBeepLock;
+TNeverDestroyed<std::mutex> gBeepLockHeld;
+std::mutex& gBeepLock = *gBeepLockHeld;
 // Never destroyed: another thread may beep while the process exits.
-TBeepSink& gBeep = *new TBeepSink();
+TNeverDestroyed<TBeepSink> gBeepHeld;
+TBeepSink& gBeep = *gBeepHeld;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Non-client defaults: window scroll bars, cursors over the frame, the move
 // and size loop, system commands; the cursor table and carets.
 #include "platform/user/nonclient.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <algorithm>
 #include <atomic>
@@ -253,7 +254,7 @@ struct TCursors {
   HCURSOR Current = nullptr;
 };
 TCursors& Cursors() {
-  static auto* c = new TCursors();
+  static TNeverDestroyed<TCursors> c;
   return *c;
 }
 
@@ -271,7 +272,7 @@ struct TCaret {
   TRect Rect() const { return Bounds(Pos.X, Pos.Y, Width, Height); }
 };
 TCaret& Caret() {
-  static auto* c = new TCaret();
+  static TNeverDestroyed<TCaret> c;
   return *c;
 }
 

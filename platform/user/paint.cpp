@@ -1,6 +1,7 @@
 // Painting: update regions, the paint messages, device contexts over each
 // top-level window's backing store, and the composed screen.
 #include "platform/user/paint.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <sys/mman.h>
 
@@ -30,9 +31,10 @@ struct TDCUse {
   // The screen's DC: whether it took the composed screen to draw on.
   std::shared_ptr<std::atomic<bool>> Drew;
 };
-std::mutex gDCLock;
+TNeverDestroyed<std::mutex> gDCLockHeld;
+std::mutex& gDCLock = *gDCLockHeld;
 std::map<HDC, TDCUse>& DCs() {
-  static auto* m = new std::map<HDC, TDCUse>();
+  static TNeverDestroyed<std::map<HDC, TDCUse>> m;
   return *m;
 }
 
@@ -64,16 +66,19 @@ std::atomic<int> gWindowDCsOut{0};
 std::atomic<uint64_t> gStoreGeneration{0};
 // The screen's composition is never destroyed: another thread may draw on
 // the screen while the process exits.
-std::mutex gScreenLock;
-std::shared_ptr<gdi::TSurface>& gScreen = *new std::shared_ptr<gdi::TSurface>();
+TNeverDestroyed<std::mutex> gScreenLockHeld;
+std::mutex& gScreenLock = *gScreenLockHeld;
+TNeverDestroyed<std::shared_ptr<gdi::TSurface>> gScreenHeld;
+std::shared_ptr<gdi::TSurface>& gScreen = *gScreenHeld;
 TRect gScreenRect;
 // What the screen's own DC drew stays in an overlay over the windows: the
 // composed windows alone (gBase) and the difference drawing made to them
 // (gOverlay, XOR of the encoded pixels), applied after every composition.
 // A mark inverted on the screen thus survives repaints beneath it, and
 // inverting it again gives the screen back exactly. Under gScreenLock.
-std::vector<uint32_t>& gBase = *new std::vector<uint32_t>();
-std::vector<uint32_t>& gOverlay = *new std::vector<uint32_t>();
+TNeverDestroyed<std::vector<uint32_t>> gBaseHeld, gOverlayHeld;
+std::vector<uint32_t>& gBase = *gBaseHeld;
+std::vector<uint32_t>& gOverlay = *gOverlayHeld;
 bool gOverlayShown = false;
 // Counts the overlay's changes, for a desktop backend that shows it.
 std::atomic<uint64_t> gOverlayGeneration{0};

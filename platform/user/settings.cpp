@@ -1,5 +1,6 @@
 // System parameters, monitors and the broadcasts of system-wide changes.
 #include "platform/user/settings.h"
+#include "platform/rtl/never_destroyed.h"
 
 #include <cstring>
 #include <mutex>
@@ -53,7 +54,7 @@ struct TParameters {
 };
 
 TParameters& Params() {
-  static TParameters* p = new TParameters();
+  static TNeverDestroyed<TParameters> p;
   return *p;
 }
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/gdi/gdi.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/utf8.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/thread.h"
@@ -37,7 +38,7 @@ struct TTable {
 };
 
 TTable& Table() {
-  static TTable* table = new TTable();  // outlives every static destructor
+  static TNeverDestroyed<TTable> table;
   return *table;
 }
 
@@ -66,7 +67,7 @@ struct TInstances {
   std::unordered_map<void*, std::shared_ptr<TObjectInstance>> Live;
 };
 TInstances& Instances() {
-  static TInstances* instances = new TInstances();
+  static TNeverDestroyed<TInstances> instances;
   return *instances;
 }
 

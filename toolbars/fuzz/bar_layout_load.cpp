@@ -13,6 +13,7 @@
 
 #include "platform/forms/controls.h"
 #include "platform/forms/forms.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/units.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
@@ -36,10 +37,9 @@ struct TScratch {
 
 // Kept to the program's end, past the clean-up at exit.
 const TScratch& Scratch() {
-  static const TScratch& s = *[] {
+  static const plat::TNeverDestroyed<TScratch> s([] {
     char Pattern[] = "/tmp/zandrel-layout-fuzz-XXXXXX";
-    auto* p = new TScratch;
-    TScratch& t = *p;
+    TScratch t;
     if (mkdtemp(Pattern) == nullptr) std::abort();
     t.Config = Pattern;
     t.Ini = t.Config + "/bars.ini";
@@ -59,9 +59,9 @@ const TScratch& Scratch() {
     // Failures of a whole load are reported, not shown.
     Application->OnException = [](TObject*, Exception*) {};
     if (mkdir((t.Config + "/zandrel").c_str(), 0700) != 0) std::abort();
-    return p;
-  }();
-  return s;
+    return t;
+  }());
+  return *s;
 }
 
 bool WriteAll(const std::string& Name, const uint8_t* Data, size_t Size) {

@@ -11,6 +11,7 @@
 #undef TRUE
 #undef FALSE
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/modules.h"
 
 // The functions the portal code calls.
@@ -35,8 +36,9 @@ namespace plat::controls {
 PLAT_DBUS_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 inline TSystemLibrary& DBusLibrary() {
-  static TSystemLibrary library("The desktop's file chooser", "libdbus-1.so.3",
-                                {PLAT_DBUS_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TNeverDestroyed<TSystemLibrary> library(
+      "The desktop's file chooser", "libdbus-1.so.3",
+      TSystemLibrary::TFunctions{PLAT_DBUS_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return library;
 }
 

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/modules.h"
 
 // The functions the decoder calls, by the library that has them.
@@ -35,13 +36,16 @@ PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_POINTER)
 // the first call; false, with the reason on the debug output, when one is
 // missing.
 inline bool LoadCodecLibraries() {
-  static TSystemLibrary codec("AVI video decoding", "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
-                              {PLAT_AVCODEC_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  static TSystemLibrary util("AVI video decoding", "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
-                             {PLAT_AVUTIL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  static TSystemLibrary scale("AVI video decoding", "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
-                              {PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  return util.Load() && codec.Load() && scale.Load();
+  static TNeverDestroyed<TSystemLibrary> codec(
+      "AVI video decoding", "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{PLAT_AVCODEC_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TNeverDestroyed<TSystemLibrary> util(
+      "AVI video decoding", "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{PLAT_AVUTIL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TNeverDestroyed<TSystemLibrary> scale(
+      "AVI video decoding", "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return util->Load() && codec->Load() && scale->Load();
 }
 
 }  // namespace plat

@@ -8,6 +8,7 @@
 
 #include <curl/curl.h>
 
+#include "platform/rtl/never_destroyed.h"
 #include "platform/user/modules.h"
 
 // The functions the HTTP code calls.
@@ -20,7 +21,9 @@ namespace plat {
 PLAT_CURL_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 inline TSystemLibrary& CurlLibrary() {
-  static TSystemLibrary library("HTTP loading", "libcurl.so.4", {PLAT_CURL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  static TNeverDestroyed<TSystemLibrary> library(
+      "HTTP loading", "libcurl.so.4",
+      TSystemLibrary::TFunctions{PLAT_CURL_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
   return library;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/rtl/sysutils.h"
+#include "platform/rtl/never_destroyed.h"
 #include "platform/rtl/system_library.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/internal/window.h"
@@ -21,9 +22,10 @@ namespace {
 PLAT_PNG_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
 bool LoadPngLibrary() {
-  static TSystemLibrary library("Screenshots as PNG files", "libpng16.so.16",
-                                {PLAT_PNG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  return library.Load();
+  static TNeverDestroyed<TSystemLibrary> library(
+      "Screenshots as PNG files", "libpng16.so.16",
+      TSystemLibrary::TFunctions{PLAT_PNG_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return library->Load();
 }
 
 }  // namespace

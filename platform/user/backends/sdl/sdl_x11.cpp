@@ -7,6 +7,7 @@
 // can), the wait on the desktop's connection, the watch on its errors and
 // the checks of what other clients' messages name.
 #include "platform/user/backends/sdl/sdl_x11.h"
+#include "platform/rtl/never_destroyed.h"
 // Before the X11 headers, whose names the window system's headers must not see.
 #include "platform/user/backends/sdl/sdl_library.h"
 
@@ -229,7 +230,7 @@ struct TXErrorWatch {
   TMessageChecks Checks;
 };
 TXErrorWatch& Watch() {
-  static TXErrorWatch* watch = new TXErrorWatch();  // errors may come at exit
+  static TNeverDestroyed<TXErrorWatch> watch;  // errors may come at exit
   return *watch;
 }
 
