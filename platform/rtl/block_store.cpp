@@ -411,6 +411,12 @@ void TBlockStore::Free(void* Block, size_t Size) {
   GiveChunk(Chunk);
 }
 
+size_t TBlockStore::BlockBytes(size_t Size) {
+  if (Size <= kLargestSmallBlock) return Size == 0 ? kGrain : RoundUp(Size, kGrain);
+  if (Size <= kLargestBlock) return RoundUp(Size + kChunkHeaderBytes, kGrain);
+  return Size > SIZE_MAX - kPage ? SIZE_MAX : RoundUp(Size, kPage);
+}
+
 TBlockStore::TFigures TBlockStore::Figures() const {
   std::lock_guard<std::mutex> Guard(FLock);
   return FFigures;

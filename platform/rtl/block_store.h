@@ -63,6 +63,10 @@ class TBlockStore {
   void* Allocate(size_t Size);
   // Takes back a block Allocate gave for the same Size; null is ignored.
   void Free(void* Block, size_t Size);
+  // What a block of Size takes of the store's memory: its size rounded to
+  // its own, and a block carved from a region its header (beyond that, a
+  // region has at most one large page in part).
+  static size_t BlockBytes(size_t Size);
 
   // What the store maps, counted as it goes.
   struct TFigures {
@@ -124,6 +128,8 @@ TBlockStore& BlockStore();
 // FreeBlock takes the size the block was asked with.
 void* StoreBlock(size_t Size);
 void FreeBlock(void* Block, size_t Size);
+// What StoreBlock(Size) takes of the memory, as a budget counts it.
+inline size_t StoredBytes(size_t Size) { return TBlockStore::BlockBytes(Size); }
 // Whether the process's blocks come from the store, which keeps a freed
 // block for the next one; false where they come from the heap.
 bool BlocksAreStored();

@@ -166,6 +166,11 @@ TEST(BlockStore, DocumentsTakeWhatTheirBlocksHoldAndLeaveWhatTheStoreKeeps) {
       }
       const TBlockStore::TFigures Held = Store.Figures();
       EXPECT_LE(double(Held.ReachedBytes), 1.25 * double(Asked));
+      // What a budget counts for them holds beyond a large page a region
+      // and the slabs of the small sizes in part.
+      size_t Counted = 0;
+      for (const size_t Size : Kind.Sizes) Counted += StoredBytes(Size);
+      EXPECT_LE(Held.ReachedBytes, Counted + (Held.Regions + 1) * TBlockStore::kLargePage);
       EXPECT_LE(Held.LargePageBytes, Held.ReachedBytes);
       if (Shuffled) {
         uint32_t Seed = 12345;
