@@ -26,7 +26,7 @@ constexpr size_t kPage = 4096;
 constexpr size_t kSlabBytes = size_t{64} << 10;
 // Where a region's stretches start, behind its bookkeeping; where a slab's
 // blocks start, behind its stretch's header and its bookkeeping.
-constexpr size_t kRegionHeaderBytes = 64;
+constexpr size_t kRegionHeaderBytes = 128;
 constexpr size_t kChunkHeaderBytes = 16;
 constexpr size_t kSlabHeaderBytes = 80;
 // The smallest stretch left free: its header and the links of its list.
@@ -69,6 +69,19 @@ struct TBlockStore::TRegion {
   size_t LargeBytes = 0;        // of them
   bool SmallStart = false;  // its first 2 MB on small pages
   TRegion* NextKept = nullptr;  // among the empty ones the store keeps
+  // Of each 2 MB page, the taken stretches in it, and whether it went back
+  // to the system since it was last taken.
+  uint16_t Holding[kRegionSize / kLargePage] = {};
+  uint16_t Purged = 0;
+  // A page that was touched and holds nothing: free memory resident.
+  bool Idle(size_t Page) const {
+    return Holding[Page] == 0 && ((Purged >> Page) & 1) == 0 && Page * kLargePage < Reached;
+  }
+  size_t IdleBytes() const {
+    size_t Pages = 0;
+    for (size_t Page = 0; Page < kRegionSize / kLargePage; ++Page) Pages += Idle(Page) ? 1 : 0;
+    return Pages * kLargePage;
+  }
   // What of it can be resident: up to the furthest byte, to its page.
   size_t Resident() const {
     return SmallStart && Reached <= kLargePage ? RoundUp(Reached, kPage)
@@ -186,6 +199,7 @@ void TBlockStore::NewRegion() {
   FFigures.MappedBytes += kRegionSize;
   FFigures.LargePageBytes += Region->LargeBytes;
   FFigures.ReachedBytes += Region->Resident();
+  FFigures.IdleBytes += Region->IdleBytes();
 }
 
 // A block is about to be written up to End: the 2 MB it reaches into for
@@ -242,7 +256,14 @@ TBlockStore::TChunk* TBlockStore::TakeChunk(size_t Bytes, size_t Align) {
   const bool Split = Rest >= kMinChunk;
   const size_t Taken = Split ? Bytes : Bytes + Rest;
   char* const Start = Chunk->Start() + Front;
-  Reach(Region, static_cast<size_t>(Start - Base) + Taken + (Split ? kFreeChunkBytes : 0));
+  const size_t From = static_cast<size_t>(Start - Base), Written = From + Taken + (Split ? kFreeChunkBytes : 0);
+  const size_t IdleBefore = Region->IdleBytes();
+  for (size_t Page = From / kLargePage; Page <= (From + Taken - 1) / kLargePage; ++Page)
+    ++Region->Holding[Page];
+  for (size_t Page = From / kLargePage; Page <= (Written - 1) / kLargePage; ++Page)
+    Region->Purged = static_cast<uint16_t>(Region->Purged & ~(1u << Page));
+  Reach(Region, Written);
+  FFigures.IdleBytes = FFigures.IdleBytes + Region->IdleBytes() - IdleBefore;
   const bool Last = Chunk->Last();
   if (Front != 0) {
     Chunk->Bytes = Front;
@@ -266,6 +287,12 @@ TBlockStore::TChunk* TBlockStore::TakeChunk(size_t Bytes, size_t Align) {
 
 void TBlockStore::GiveChunk(TChunk* Chunk) {
   TRegion* Region = Chunk->Region();
+  char* const Base = reinterpret_cast<char*>(Region);
+  const size_t From = static_cast<size_t>(Chunk->Start() - Base);
+  const size_t IdleBefore = Region->IdleBytes();
+  for (size_t Page = From / kLargePage; Page <= (From + Chunk->Size() - 1) / kLargePage; ++Page)
+    --Region->Holding[Page];
+  FFigures.IdleBytes = FFigures.IdleBytes + Region->IdleBytes() - IdleBefore;
   Chunk->Bytes = Chunk->Size();
   if (!Chunk->Last() && !Chunk->After()->Taken()) {
     TChunk* Next = Chunk->After();
@@ -279,6 +306,18 @@ void TBlockStore::GiveChunk(TChunk* Chunk) {
     Chunk = Prev;
   }
   if (!Chunk->Last()) Chunk->After()->PrevBytes = Chunk->Size();
+  // Free pages past what the store keeps go back to the system, those
+  // the free stretch holds whole (the pages stay mapped, and a block
+  // taken there later touches them afresh).
+  for (size_t Page = RoundUp(static_cast<size_t>(Chunk->Start() - Base) + kFreeChunkBytes, kLargePage) / kLargePage;
+       FFigures.IdleBytes > FKeptLimit &&
+       (Page + 1) * kLargePage <= static_cast<size_t>(Chunk->Start() - Base) + Chunk->Size();
+       ++Page) {
+    if (!Region->Idle(Page)) continue;
+    madvise(Base + Page * kLargePage, kLargePage, MADV_DONTNEED);
+    Region->Purged = static_cast<uint16_t>(Region->Purged | (1u << Page));
+    FFigures.IdleBytes -= kLargePage;
+  }
   if (--Region->Live == 0) {
     // Empty, the region is one free stretch. It stays for the next
     // document (taking no page fault) within the store's limit; past it,
@@ -292,6 +331,7 @@ void TBlockStore::GiveChunk(TChunk* Chunk) {
       FFigures.MappedBytes -= kRegionSize;
       FFigures.LargePageBytes -= Region->LargeBytes;
       FFigures.ReachedBytes -= Region->Resident();
+      FFigures.IdleBytes -= Region->IdleBytes();
       munmap(Region, kRegionSize);
       return;
     }

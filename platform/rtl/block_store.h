@@ -21,7 +21,9 @@
 // Regions that empty stay mapped for the next document, up to 64 MB in
 // all (the process's store keeps two regions); the rest go back to the
 // system at once. So once every block is given back, the store maps 64 MB
-// at most, and a region stays only while a block lies in it.
+// at most. A region stays mapped while a block lies in it, but of its
+// free pages of 2 MB, as of all the store's, 64 MB at most stay resident:
+// past that, a page that empties goes back to the system, mapped still.
 //
 // A class takes its objects from the store with PLAT_STORED_IN_BLOCKS in
 // its body (its subclasses too: the sized delete names the object's own
@@ -78,6 +80,10 @@ class TBlockStore {
     // on their own.
     size_t ReachedBytes = 0;
     size_t LargePageBytes = 0;  // asked for large pages
+    // Free pages of 2 MB the store holds resident (a region's pages it
+    // reached that hold no block): at most the kept bytes, beyond the
+    // page of a free stretch's start.
+    size_t IdleBytes = 0;
   };
   TFigures Figures() const;
 

@@ -194,6 +194,51 @@ TEST(BlockStore, DocumentsTakeWhatTheirBlocksHoldAndLeaveWhatTheStoreKeeps) {
   }
 }
 
+// The resident bytes of [Block, Block + Size), 0 where nothing is mapped.
+size_t ResidentBytes(const void* Block, size_t Size) {
+  const size_t Page = size_t(getpagesize());
+  const uintptr_t From = reinterpret_cast<uintptr_t>(Block) & ~uintptr_t(Page - 1);
+  const size_t Pages = (reinterpret_cast<uintptr_t>(Block) + Size - From + Page - 1) / Page;
+  std::vector<unsigned char> Resident(Pages);
+  if (mincore(reinterpret_cast<void*>(From), Pages * Page, Resident.data()) != 0) return 0;
+  return size_t(std::count_if(Resident.begin(), Resident.end(), [](unsigned char r) { return r & 1; })) *
+         Page;
+}
+
+// A document freed while the next one holds blocks in its regions (opened
+// before the first is closed) leaves no more of its memory resident than
+// the store keeps, whichever order its blocks go back in.
+TEST(BlockStore, ADocumentFreedBesideAnotherLeavesWhatTheStoreKeeps) {
+  for (const bool Shuffled : {false, true}) {
+    SCOPED_TRACE(Shuffled ? "freed in another order" : "freed in order");
+    TBlockStore Store;
+    std::vector<THeld> First;
+    for (int i = 0; i < 1500; ++i) {
+      First.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i)});
+      MarkBlock(First.back());
+      // Its items, and a list grown with them.
+      Store.Free(Store.Allocate(size_t(64 + i)), size_t(64 + i));
+    }
+    std::vector<THeld> Next;
+    for (const size_t Size : {76800, 76800, 76800, 76800, 300, 300, 300, 300, 5000, 70000}) {
+      Next.push_back({static_cast<uint8_t*>(Store.Allocate(Size)), Size, 0x33});
+      MarkBlock(Next.back());
+    }
+    if (Shuffled) std::reverse(First.begin(), First.end());
+    for (const THeld& H : First) Store.Free(H.Block, H.Size);
+    const TBlockStore::TFigures Freed = Store.Figures();
+    EXPECT_LE(Freed.IdleBytes, TBlockStore::kKeptBytes + Freed.Regions * TBlockStore::kLargePage);
+    size_t Resident = 0;
+    for (const THeld& H : First) Resident += ResidentBytes(H.Block, H.Size);
+    EXPECT_LE(Resident, TBlockStore::kKeptBytes + Freed.Regions * TBlockStore::kLargePage);
+    for (const THeld& H : Next) {
+      EXPECT_TRUE(Marked(H));
+      Store.Free(H.Block, H.Size);
+    }
+    EXPECT_LE(Store.Figures().MappedBytes, TBlockStore::kKeptBytes);
+  }
+}
+
 // A store of a few blocks stays on small pages; one that grows asks for
 // large pages where its blocks reach, and an emptied one gives back what it
 // does not keep.
