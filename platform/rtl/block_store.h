@@ -6,12 +6,24 @@
 // own regions and sets no policy for the rest of the process: the C
 // library's heap is left as it is.
 //
-// Blocks of up to 512 bytes come in sizes 16 bytes apart, those up to
-// 1 MB in sizes 4 KB apart, each size from regions of its own, the first
-// of which takes small pages and holds some 256 KB (a document of a few
-// objects touches a few pages). Regions that empty stay mapped, for the
-// next document, up to 64 MB in all (and the last of each size); the rest
-// go back to the system. Larger blocks are mapped each on its own.
+// Every size shares the store's regions of 32 MB: a block of more than
+// 512 bytes is carved there to the 16 bytes with a 16-byte header, where
+// the closest free stretch that fits it lies (stretches given back join
+// their free neighbours), so a document of frames of many sizes takes
+// what its blocks hold, not a region for each size. Blocks of up to 512
+// bytes come in sizes 16 bytes apart from slabs of 64 KB carved alike.
+// A region's first 2 MB take small pages while it is the only region
+// mapped (a document of a few frames touches a few pages); every other
+// 2 MB asks for a large page once a block reaches into it, so a region has
+// at most one large page that its blocks fill in part. Blocks of more than
+// 8 MB are mapped each on their own, their whole 2 MB on large pages.
+//
+// Regions that empty stay mapped for the next document, up to 64 MB in
+// all (the process's store keeps two regions); the rest go back to the
+// system at once. So once every block is given back, the store maps 64 MB
+// at most. A region stays mapped while a block lies in it, but of its
+// free pages of 2 MB, as of all the store's, 64 MB at most stay resident:
+// past that, a page that empties goes back to the system, mapped still.
 //
 // A class takes its objects from the store with PLAT_STORED_IN_BLOCKS in
 // its body (its subclasses too: the sized delete names the object's own
@@ -20,7 +32,7 @@
 // checks and whose blocks the leak checker reads for pointers.
 #pragma once
 
-#include <atomic>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -30,71 +42,102 @@ namespace plat {
 
 class TBlockStore {
  public:
-  // The largest block of the 16-byte sizes, and of all the store's sizes.
+  // The largest block of the 16-byte sizes, and of those carved from the
+  // regions.
   static constexpr size_t kLargestSmallBlock = 512;
-  static constexpr size_t kLargestBlock = size_t{1} << 20;
-  // A large page: the size and alignment of the smaller sizes' regions.
-  static constexpr size_t kRegionSize = size_t{2} << 20;
+  static constexpr size_t kLargestBlock = size_t{8} << 20;
+  // A large page; a region's size and alignment.
+  static constexpr size_t kLargePage = size_t{2} << 20;
+  static constexpr size_t kRegionSize = size_t{32} << 20;
   // The empty regions the process's store keeps for the next document.
   static constexpr size_t kKeptBytes = size_t{64} << 20;
 
   // KeptBytes: how much of empty regions stays mapped for the next document.
-  explicit TBlockStore(size_t KeptBytes = kKeptBytes) : FKeptLimit(KeptBytes) {}
+  explicit TBlockStore(size_t KeptBytes = kKeptBytes);
   // Gives every region back; blocks still held are lost with them.
   ~TBlockStore();
   TBlockStore(const TBlockStore&) = delete;
   TBlockStore& operator=(const TBlockStore&) = delete;
 
-  // A block of Size bytes (at least 1, at most kLargestBlock), 16-byte
-  // aligned; raises std::bad_alloc when no memory is left.
+  // A block of Size bytes (at least 1), 16-byte aligned (one of more than
+  // kLargestBlock 2 MB aligned); raises std::bad_alloc when no memory is
+  // left.
   void* Allocate(size_t Size);
   // Takes back a block Allocate gave for the same Size; null is ignored.
   void Free(void* Block, size_t Size);
+  // What a block of Size takes of the store's memory: its size rounded to
+  // its own, and a block carved from a region its header (beyond that, a
+  // region has at most one large page in part).
+  static size_t BlockBytes(size_t Size);
 
-  // How many regions the store maps, and how many of them asked for large
-  // pages.
-  size_t RegionCount() const;
-  size_t LargeRegionCount() const;
+  // What the store maps, counted as it goes.
+  struct TFigures {
+    size_t Regions = 0;
+    size_t MappedBytes = 0;  // regions and blocks mapped on their own
+    size_t KeptBytes = 0;    // of empty regions
+    // What can be resident: each region up to the furthest byte a block
+    // ever reached, to its page (small or large), and the blocks mapped
+    // on their own.
+    size_t ReachedBytes = 0;
+    size_t LargePageBytes = 0;  // asked for large pages
+    // Free pages of 2 MB the store holds resident (a region's pages it
+    // reached that hold no block): at most the kept bytes, beyond the
+    // page of a free stretch's start.
+    size_t IdleBytes = 0;
+  };
+  TFigures Figures() const;
 
  private:
   struct TRegion;
-  // The blocks of one size: its regions with a free block, all its
-  // regions, and how many there are.
-  struct TSize {
-    mutable std::mutex Lock;
-    TRegion* Room = nullptr;
-    TRegion* All = nullptr;
-    size_t Regions = 0;
-    size_t LargeRegions = 0;
+  struct TChunk;
+  struct TSlab;
+  // The blocks of one of the 16-byte sizes: its slabs with a free block.
+  struct TSmallSize {
+    std::mutex Lock;
+    TSlab* Room = nullptr;
   };
   static constexpr size_t kGrain = 16;
-  static constexpr size_t kPage = 4096;
   static constexpr size_t kSmallSizes = kLargestSmallBlock / kGrain;
-  static constexpr size_t kSizes = kSmallSizes + kLargestBlock / kPage;
+  // Lists of free stretches by size: eight to each power of two from 64
+  // bytes up to a region.
+  static constexpr size_t kBins = 160;
 
-  static size_t SizeIndex(size_t Bytes);
-  static size_t BlockSizeOf(size_t Index);
-  // A size's regions: a large page, or room for 16 blocks, rounded up to
-  // a power of two.
-  static size_t RegionBytesOf(size_t Index);
-  TRegion* NewRegion(size_t Index);
+  void* AllocateSmall(size_t Size);
+  void FreeSmall(void* Block, size_t Size);
+  // A stretch of Bytes (with its header) whose blocks start aligned to
+  // Align, and its return; the caller holds FLock.
+  TChunk* TakeChunk(size_t Bytes, size_t Align);
+  void GiveChunk(TChunk* Chunk);
+  TChunk* FindChunk(size_t Bytes) const;
+  void NewRegion();
+  void Reach(TRegion* Region, size_t End);
+  void Bin(TChunk* Chunk);
+  void Unbin(TChunk* Chunk);
+  void* MapOwn(size_t Size);
+  void UnmapOwn(void* Block, size_t Size);
 
-  TSize FSizes[kSizes];
+  TSmallSize FSmall[kSmallSizes];
+  mutable std::mutex FLock;  // the regions, their stretches and the figures
+  TRegion* FRegions = nullptr;
+  TRegion* FKept = nullptr;  // empty ones
+  TChunk* FBins[kBins] = {};
+  std::array<uint64_t, (kBins + 63) / 64> FBinMap = {};
   const size_t FKeptLimit;
-  std::atomic<size_t> FKeptBytes{0};
+  TFigures FFigures;
 };
 
 // The process's store.
 TBlockStore& BlockStore();
 
-// A block of any size: the process's store's for up to kLargestBlock
-// bytes, a mapping of its own on large pages for more (2 MB aligned); the
-// heap's in a build with AddressSanitizer. Raises std::bad_alloc when no
-// memory is left. FreeBlock takes the size the block was asked with.
+// A block of any size from the process's store; the heap's in a build with
+// AddressSanitizer. Raises std::bad_alloc when no memory is left.
+// FreeBlock takes the size the block was asked with.
 void* StoreBlock(size_t Size);
 void FreeBlock(void* Block, size_t Size);
+// What StoreBlock(Size) takes of the memory, as a budget counts it.
+inline size_t StoredBytes(size_t Size) { return TBlockStore::BlockBytes(Size); }
 // Whether the process's blocks come from the store, which keeps a freed
-// block for the next one of its size; false where they come from the heap.
+// block for the next one; false where they come from the heap.
 bool BlocksAreStored();
 
 // An allocator for standard containers: arrays of From bytes or more from

@@ -1,6 +1,7 @@
-// The store of small blocks: blocks of every size held apart, kept when
-// given back, regions of large pages once a size outgrows its first, empty
-// regions given back, and the store shared by threads.
+// The block store: blocks of every size held apart, kept when given back,
+// documents of every kind of frame taking what their blocks hold, large
+// pages where blocks reach, empty regions kept within the store's limit
+// and the rest given back, and the store shared by threads.
 #include <gtest/gtest.h>
 
 #include <sys/mman.h>
@@ -64,17 +65,20 @@ bool Mapped(const void* Address) {
 
 TEST(BlockStore, BlocksOfEverySizeStandApartAndAreAligned) {
   TBlockStore Store;
-  const size_t Sizes[] = {0, 1, 15, 16, 17, 100, 248, 256, 511, 512, 513, 4096, 4097, 76800};
-  // Rasters of 320 x 240 up to the largest size, whose regions hold 16
-  // blocks or more and so pass a large page (640 x 480 and 1024 x 768 among
-  // them), in fewer rounds.
-  const size_t LargeSizes[] = {131073, 307200, 786432, TBlockStore::kLargestBlock};
+  const size_t Sizes[] = {0, 1, 15, 16, 17, 100, 248, 256, 511, 512, 513, 576, 1600, 4096, 4097, 76800};
+  // Rasters of 320 x 240 up to the largest size carved from a region, and
+  // one mapped on its own, in fewer rounds.
+  const size_t LargeSizes[] = {131073, 307200, 786432, 1100000, TBlockStore::kLargestBlock,
+                               TBlockStore::kLargestBlock + 1};
   std::vector<THeld> Held;
   uint8_t Mark = 1;
-  for (int Round = 0; Round < 40; ++Round)
+  for (int Round = 0; Round < 6; ++Round)
     for (size_t Size : LargeSizes) {
       THeld H{static_cast<uint8_t*>(Store.Allocate(Size)), Size, Mark++};
       ASSERT_NE(H.Block, nullptr);
+      if (Size > TBlockStore::kLargestBlock) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(H.Block) % TBlockStore::kLargePage, 0u);
+      }
       MarkBlock(H);
       Held.push_back(H);
     }
@@ -95,68 +99,179 @@ TEST(BlockStore, BlocksOfEverySizeStandApartAndAreAligned) {
   }
   for (const THeld& H : Held) EXPECT_TRUE(Marked(H)) << H.Size;
   for (const THeld& H : Held) Store.Free(H.Block, H.Size);
+  EXPECT_EQ(Store.Figures().MappedBytes, Store.Figures().KeptBytes);
 }
 
 // What a document gave back serves the next one: within what the store
-// keeps, its regions stay mapped, and no new one is needed.
+// keeps, its regions stay mapped, and no new memory is reached.
 TEST(BlockStore, BlocksGivenBackServeAgainWithoutGrowing) {
   TBlockStore Store;
+  const size_t Sizes[] = {248, 76800, 1936};
   std::vector<void*> Blocks;
-  for (int i = 0; i < 5000; ++i) Blocks.push_back(Store.Allocate(248));
-  const size_t Regions = Store.RegionCount();
+  for (int i = 0; i < 1500; ++i) Blocks.push_back(Store.Allocate(Sizes[i % 3]));
+  const TBlockStore::TFigures Loaded = Store.Figures();
   const std::set<void*> First(Blocks.begin(), Blocks.end());
   for (int Round = 0; Round < 3; ++Round) {
-    for (void* Block : Blocks) Store.Free(Block, 248);
-    EXPECT_EQ(Store.RegionCount(), Regions);
+    for (size_t i = 0; i < Blocks.size(); ++i) Store.Free(Blocks[i], Sizes[i % 3]);
+    EXPECT_EQ(Store.Figures().MappedBytes, Loaded.MappedBytes);
     Blocks.clear();
-    for (int i = 0; i < 5000; ++i) Blocks.push_back(Store.Allocate(248));
-    EXPECT_EQ(Store.RegionCount(), Regions);
+    for (int i = 0; i < 1500; ++i) Blocks.push_back(Store.Allocate(Sizes[i % 3]));
+    EXPECT_EQ(Store.Figures().ReachedBytes, Loaded.ReachedBytes);
     EXPECT_EQ(std::set<void*>(Blocks.begin(), Blocks.end()), First);
   }
-  for (void* Block : Blocks) Store.Free(Block, 248);
+  for (size_t i = 0; i < Blocks.size(); ++i) Store.Free(Blocks[i], Sizes[i % 3]);
 }
 
-// A size that outgrows its first region maps regions that ask for large
-// pages; one that does not stays on small ones. Emptied regions beyond
-// what the store keeps go back to the system, all but one of each size.
-TEST(BlockStore, GrownSizesTakeLargePagesAndEmptyRegionsGoBack) {
+// The documents the store serves, by the sizes of their blocks: frames of
+// one size, of many (squares of every third side from 64 to 1,000, once
+// and twice), tiny ones by the ten thousand with their items, large ones,
+// and frames larger than a region should hold.
+struct TDocumentKind {
+  const char* Name;
+  std::vector<size_t> Sizes;
+};
+std::vector<TDocumentKind> DocumentKinds() {
+  std::vector<TDocumentKind> Kinds;
+  Kinds.push_back({"one size", std::vector<size_t>(1000, 76800)});
+  std::vector<size_t> Squares, Twice;
+  for (size_t Side = 64; Side <= 1000; Side += 3) {
+    Squares.push_back(Side * Side);
+    Twice.insert(Twice.end(), {Side * Side, Side * Side});
+  }
+  Kinds.push_back({"many sizes", Squares});
+  Kinds.push_back({"many sizes twice", Twice});
+  for (const size_t Tiny : {size_t{24 * 24}, size_t{40 * 40}}) {
+    std::vector<size_t> Frames;
+    for (int i = 0; i < 20000; ++i) Frames.insert(Frames.end(), {Tiny, 96, 40});
+    Kinds.push_back({"tiny", Frames});
+  }
+  Kinds.push_back({"large", std::vector<size_t>(60, 1100 * 1000)});
+  Kinds.push_back({"larger than a region holds", std::vector<size_t>(4, 3000 * 4000)});
+  return Kinds;
+}
+
+// A document takes about what its blocks hold, whatever their sizes, and
+// large pages only where blocks reach; once it is freed, the store maps
+// what it keeps and no more, however it was freed.
+TEST(BlockStore, DocumentsTakeWhatTheirBlocksHoldAndLeaveWhatTheStoreKeeps) {
+  for (const TDocumentKind& Kind : DocumentKinds()) {
+    for (const bool Shuffled : {false, true}) {
+      SCOPED_TRACE(std::string(Kind.Name) + (Shuffled ? ", freed in another order" : ""));
+      TBlockStore Store;
+      size_t Asked = 0;
+      std::vector<std::pair<void*, size_t>> Blocks;
+      for (const size_t Size : Kind.Sizes) {
+        Blocks.emplace_back(Store.Allocate(Size), Size);
+        Asked += Size;
+      }
+      const TBlockStore::TFigures Held = Store.Figures();
+      EXPECT_LE(double(Held.ReachedBytes), 1.25 * double(Asked));
+      // What a budget counts for them holds beyond a large page a region
+      // and the slabs of the small sizes in part.
+      size_t Counted = 0;
+      for (const size_t Size : Kind.Sizes) Counted += StoredBytes(Size);
+      EXPECT_LE(Held.ReachedBytes, Counted + (Held.Regions + 1) * TBlockStore::kLargePage);
+      EXPECT_LE(Held.LargePageBytes, Held.ReachedBytes);
+      if (Shuffled) {
+        uint32_t Seed = 12345;
+        for (size_t i = Blocks.size(); i > 1; --i) {
+          Seed = Seed * 1103515245u + 12345u;
+          std::swap(Blocks[i - 1], Blocks[(Seed >> 8) % i]);
+        }
+      }
+      for (const auto& [Block, Size] : Blocks) Store.Free(Block, Size);
+      const TBlockStore::TFigures Freed = Store.Figures();
+      EXPECT_LE(Freed.MappedBytes, TBlockStore::kKeptBytes);
+      EXPECT_EQ(Freed.MappedBytes, Freed.KeptBytes);
+      // Loaded again, it takes what the kept regions hold before anything
+      // new, and reaches no further than the first time.
+      for (auto& [Block, Size] : Blocks) Block = Store.Allocate(Size);
+      const TBlockStore::TFigures Again = Store.Figures();
+      EXPECT_LE(Again.ReachedBytes, Held.ReachedBytes);
+      EXPECT_LE(Again.MappedBytes, std::max(Held.MappedBytes, Freed.MappedBytes));
+      for (const auto& [Block, Size] : Blocks) Store.Free(Block, Size);
+    }
+  }
+}
+
+// The resident bytes of [Block, Block + Size), 0 where nothing is mapped.
+size_t ResidentBytes(const void* Block, size_t Size) {
+  const size_t Page = size_t(getpagesize());
+  const uintptr_t From = reinterpret_cast<uintptr_t>(Block) & ~uintptr_t(Page - 1);
+  const size_t Pages = (reinterpret_cast<uintptr_t>(Block) + Size - From + Page - 1) / Page;
+  std::vector<unsigned char> Resident(Pages);
+  if (mincore(reinterpret_cast<void*>(From), Pages * Page, Resident.data()) != 0) return 0;
+  return size_t(std::count_if(Resident.begin(), Resident.end(), [](unsigned char r) { return r & 1; })) *
+         Page;
+}
+
+// A document freed while the next one holds blocks in its regions (opened
+// before the first is closed) leaves no more of its memory resident than
+// the store keeps, whichever order its blocks go back in.
+TEST(BlockStore, ADocumentFreedBesideAnotherLeavesWhatTheStoreKeeps) {
+  for (const bool Shuffled : {false, true}) {
+    SCOPED_TRACE(Shuffled ? "freed in another order" : "freed in order");
+    TBlockStore Store;
+    std::vector<THeld> First;
+    for (int i = 0; i < 1500; ++i) {
+      First.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i)});
+      MarkBlock(First.back());
+      // Its items, and a list grown with them.
+      Store.Free(Store.Allocate(size_t(64 + i)), size_t(64 + i));
+    }
+    std::vector<THeld> Next;
+    for (const size_t Size : {76800, 76800, 76800, 76800, 300, 300, 300, 300, 5000, 70000}) {
+      Next.push_back({static_cast<uint8_t*>(Store.Allocate(Size)), Size, 0x33});
+      MarkBlock(Next.back());
+    }
+    if (Shuffled) std::reverse(First.begin(), First.end());
+    for (const THeld& H : First) Store.Free(H.Block, H.Size);
+    const TBlockStore::TFigures Freed = Store.Figures();
+    EXPECT_LE(Freed.IdleBytes, TBlockStore::kKeptBytes + Freed.Regions * TBlockStore::kLargePage);
+    size_t Resident = 0;
+    for (const THeld& H : First) Resident += ResidentBytes(H.Block, H.Size);
+    EXPECT_LE(Resident, TBlockStore::kKeptBytes + Freed.Regions * TBlockStore::kLargePage);
+    for (const THeld& H : Next) {
+      EXPECT_TRUE(Marked(H));
+      Store.Free(H.Block, H.Size);
+    }
+    EXPECT_LE(Store.Figures().MappedBytes, TBlockStore::kKeptBytes);
+  }
+}
+
+// A store of a few blocks stays on small pages; one that grows asks for
+// large pages where its blocks reach, and an emptied one gives back what it
+// does not keep.
+TEST(BlockStore, LargePagesWhereBlocksReachAndEmptyRegionsGoBack) {
   TBlockStore Store(0);
-  void* Few = Store.Allocate(32);
-  EXPECT_EQ(Store.LargeRegionCount(), 0u);
-  std::vector<void*> Many;
-  for (int i = 0; i < 30000; ++i) Many.push_back(Store.Allocate(256));
-  EXPECT_GE(Store.RegionCount(), 4u);
-  EXPECT_EQ(Store.LargeRegionCount(), Store.RegionCount() - 2);
-  EXPECT_EQ(MappingFlags(Few).find(" hg"), std::string::npos) << MappingFlags(Few);
+  THeld Few{static_cast<uint8_t*>(Store.Allocate(76800)), 76800, 1};
+  MarkBlock(Few);
+  void* Small = Store.Allocate(32);
+  EXPECT_EQ(Store.Figures().LargePageBytes, 0u);
+  EXPECT_EQ(MappingFlags(Few.Block).find(" hg"), std::string::npos) << MappingFlags(Few.Block);
+  std::vector<THeld> Many;
+  for (int i = 0; i < 1000; ++i) {
+    Many.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i + 2)});
+    MarkBlock(Many.back());
+  }
+  const TBlockStore::TFigures Grown = Store.Figures();
+  EXPECT_EQ(Grown.Regions, 3u);
+  // All but the first region's first 2 MB, and no further than blocks reach.
   if (access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0) {
-    EXPECT_NE(MappingFlags(Many.back()).find(" hg"), std::string::npos) << MappingFlags(Many.back());
+    EXPECT_EQ(Grown.LargePageBytes, Grown.ReachedBytes - TBlockStore::kLargePage);
+    EXPECT_NE(MappingFlags(Many.back().Block).find(" hg"), std::string::npos)
+        << MappingFlags(Many.back().Block);
   }
-  const void* First = Many.front();
-  for (void* Block : Many) Store.Free(Block, 256);
-  EXPECT_EQ(Store.RegionCount(), 2u);
-  EXPECT_FALSE(Mapped(First));
-  Store.Free(Few, 32);
-}
-
-// Rasters of a few frames, and of many: blocks of 4 KB sizes take large
-// pages from the size's second region on; blocks beyond the store's sizes
-// are mapped on their own, on large pages.
-TEST(BlockStore, LargeBlocksTakeLargePagesOnceMany) {
-  TBlockStore Store(0);
-  std::vector<THeld> Held;
-  for (int i = 0; i < 3; ++i) {
-    Held.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i + 1)});
-    MarkBlock(Held.back());
-  }
-  EXPECT_EQ(Store.LargeRegionCount(), 0u);
-  for (int i = 3; i < 100; ++i) {
-    Held.push_back({static_cast<uint8_t*>(Store.Allocate(76800)), 76800, uint8_t(i + 1)});
-    MarkBlock(Held.back());
-  }
-  EXPECT_GE(Store.LargeRegionCount(), 3u);
-  for (const THeld& H : Held) EXPECT_TRUE(Marked(H));
-  for (const THeld& H : Held) Store.Free(H.Block, H.Size);
-  EXPECT_EQ(Store.RegionCount(), 1u);
+  EXPECT_LE(Grown.ReachedBytes, 1001 * 76816 + 3 * TBlockStore::kLargePage + (size_t{256} << 10));
+  for (const THeld& H : Many) EXPECT_TRUE(Marked(H));
+  const void* Far = Many.back().Block;
+  for (const THeld& H : Many) Store.Free(H.Block, H.Size);
+  EXPECT_FALSE(Mapped(Far));
+  EXPECT_TRUE(Marked(Few));
+  Store.Free(Few.Block, Few.Size);
+  Store.Free(Small, 32);
+  EXPECT_EQ(Store.Figures().MappedBytes, 0u);
+  EXPECT_FALSE(Mapped(Few.Block));
 
   // A build with AddressSanitizer takes every block from the heap.
 #if defined(__SANITIZE_ADDRESS__)
@@ -167,7 +282,7 @@ TEST(BlockStore, LargeBlocksTakeLargePagesOnceMany) {
   const bool OnHeap = false;
 #endif
   const bool HugePages = !OnHeap && access("/sys/kernel/mm/transparent_hugepage/enabled", F_OK) == 0;
-  for (const size_t Size : {TBlockStore::kLargestBlock + 1, size_t{5} << 20}) {
+  for (const size_t Size : {TBlockStore::kLargestBlock + 1, size_t{21} << 20}) {
     THeld H{static_cast<uint8_t*>(StoreBlock(Size)), Size, 0x77};
     MarkBlock(H);
     EXPECT_TRUE(Marked(H));
@@ -208,7 +323,7 @@ TEST(ThreadsBlockStore, ThreadsTakeAndGiveBackBlocksOfOneStore) {
     Threads.emplace_back([&Store, &Bad, t] {
       std::vector<THeld> Held;
       for (int i = 0; i < 20000; ++i) {
-        const size_t Size = 16 + size_t((i * 7 + t) % 4) * 80;
+        const size_t Size = i % 5 == 4 ? 600 + size_t(i % 7) * 1000 : 16 + size_t((i * 7 + t) % 4) * 80;
         THeld H{static_cast<uint8_t*>(Store.Allocate(Size)), Size, uint8_t(t * 40 + i % 40)};
         MarkBlock(H);
         Held.push_back(H);
