@@ -240,22 +240,37 @@ void ExpectNoErrorsOfOwnRequests(const TEditorChild& Editor) {
   EXPECT_EQ(Said.find("X error of the program's own request"), std::string::npos) << Said;
 }
 
-// File > Exit by keys: Alt+F opens the menu, X chooses Exit. On a busy
-// machine a key can come before the menu is up: then the menu is closed
-// with Escape and the keys go again, a bounded number of times.
-void ChooseFileExit(TEditorChild& Editor) {
-  for (int Attempt = 0; Attempt < 4 && Editor.Running(); ++Attempt) {
-    if (Attempt > 0) {
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-      SleepMs(300);
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-    }
-    SleepMs(300);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-    SleepMs(700);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-    Editor.AwaitEnd(10);
+// The editor's windows shown without a name: its menus and drop-downs
+// (every other window of its own has a title, hints their text).
+size_t NamelessWindows() {
+  const std::string Names =
+      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--classname", "zandrel", "getwindowname", "%@"})
+          .Output;
+  std::istringstream Lines(Names);
+  size_t Count = 0;
+  for (std::string Line; std::getline(Lines, Line);) Count += Line.empty();
+  return Count;
+}
+
+// File > Key by keys: Alt+F opens the File menu; once its window shows
+// (a key sent before would miss it), Key chooses. False when the menu did
+// not show within the bound.
+bool ChooseFromFileMenu(TEditorChild& Editor, const std::string& Key) {
+  const size_t Before = NamelessWindows();
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (NamelessWindows() <= Before) {
+    if (!Editor.Running() || std::chrono::steady_clock::now() >= Deadline) return false;
+    SleepMs(50);
   }
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", Key}).Status, 0);
+  return true;
+}
+
+// File > Exit by keys, and the editor's end awaited.
+void ChooseFileExit(TEditorChild& Editor) {
+  EXPECT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
+  Editor.AwaitEnd(30);
 }
 
 // Runs inside the virtual X server that the test below starts.
@@ -286,26 +301,30 @@ void RunEditorOnDesktop() {
   EXPECT_TRUE(X >= 0 && Y >= 0 && Width > 100 && Height > 100)
       << "window at " << X << "," << Y << " size " << Width << "x" << Height;
 
-  // Drawing reaches the server a moment after the window maps.
-  SleepMs(1500);
+  // Drawing reaches the server a moment after the window maps: the screen
+  // is looked at until the window shows it, within a bound.
   const std::string Shot = ProgramFolder() + "/editor_desktop_smoke.png";
-  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + Shot}).Status, 0);
-  plat::headless::TScreenshot Screen;
-  ASSERT_TRUE(plat::headless::LoadPng(Shot, Screen)) << Shot;
   std::set<uint32_t> Colours;
-  for (int y = std::max(Y, 0); y < std::min(Y + Height, Screen.Height); ++y)
-    for (int x = std::max(X, 0); x < std::min(X + Width, Screen.Width); ++x)
-      Colours.insert(Screen.At(x, y));
+  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Colours.size() <= 16 && std::chrono::steady_clock::now() < GiveUp) {
+    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + Shot}).Status, 0);
+    plat::headless::TScreenshot Screen;
+    ASSERT_TRUE(plat::headless::LoadPng(Shot, Screen)) << Shot;
+    Colours.clear();
+    for (int y = std::max(Y, 0); y < std::min(Y + Height, Screen.Height); ++y)
+      for (int x = std::max(X, 0); x < std::min(X + Width, Screen.Width); ++x)
+        Colours.insert(Screen.At(x, y));
+    if (Colours.size() <= 16) SleepMs(100);
+  }
   EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot << "; "
                                  << Editor.Report();
 
   // A file opened through the Open dialog by keys: Ctrl+O, its name, Enter.
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
-  SleepMs(300);
   const std::string Gif = Temp / "opened.gif";
   ASSERT_EQ(ztest::RunProgram({"convert", "-size", "32x24", "xc:red", "xc:blue", Gif}).Status, 0);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "ctrl+o"}).Status, 0);
-  SleepMs(1500);
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
   EXPECT_EQ(ztest::RunProgram({"xdotool", "type", Gif}).Status, 0);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "Return"}).Status, 0);
   std::string Opened;
@@ -543,9 +562,7 @@ void RunMessagesOfAnotherClient() {
   }
 
   // Closed, it asks to save the inserted frames; No ends it.
-  PressKeys({"alt+f"});
-  SleepMs(700);
-  PressKeys({"x"});
+  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
   ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
   PressKeys({"n"});
   ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
@@ -651,9 +668,7 @@ void RunWindowsDestroyedByAnotherClient() {
     ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", false)) << "the question stayed; " << Editor.Report();
   }
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Main});
-  PressKeys({"alt+f"});
-  SleepMs(700);
-  PressKeys({"x"});
+  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
   ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
   PressKeys({"n"});
   ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();

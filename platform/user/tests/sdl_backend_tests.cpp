@@ -368,23 +368,27 @@ void RunOnDesktop() {
   };
   ASSERT_TRUE(PumpFor(3000, typedC)) << "a key after the pop-up went nowhere";
   ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
-  PumpFor(300);
-  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  // Once the server shows it (its pixels can be read back), the keyboard
+  // is (or is again) the main window's.
+  EXPECT_TRUE(PumpFor(5000, [&] {
+    headless::TScreenshot popupShown;
+    return sdl::CaptureDesktopWindow(scene.Popup, popupShown) && xWindow({"getwindowfocus"}) == mainX;
+  })) << "the keyboard stayed with the pop-up";
 
   // A framed window without a minimise box is a dialog of its owner to the
   // desktop.
   HWND dialog = CreateWindowEx(0, kLogClass, "Smoke dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                100, 100, 200, 100, scene.Main, nullptr, nullptr, nullptr);
   ShowWindow(dialog, SW_SHOW);
-  ASSERT_TRUE(PumpFor(3000, [&] {
+  std::string dialogX;
+  ASSERT_TRUE(PumpFor(5000, [&] {
     TRect a;
-    return sdl::DesktopWindowArea(dialog, a);
+    dialogX = xWindow({"search", "--onlyvisible", "--name", "Smoke dialog"});
+    return sdl::DesktopWindowArea(dialog, a) && !dialogX.empty();
   }));
-  PumpFor(200);
   auto properties = [](const std::string& window) {
     return ztest::RunProgram({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"}).Output;
   };
-  std::string dialogX = xWindow({"search", "--name", "Smoke dialog"});
   std::string dialogProps = properties(dialogX);
   EXPECT_NE(dialogProps.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dialogProps;
   EXPECT_NE(dialogProps.find("WM_TRANSIENT_FOR(WINDOW): window id #"), std::string::npos) << dialogProps;
@@ -393,11 +397,12 @@ void RunOnDesktop() {
   // Destroyed while it has the keyboard (a dialog ending: hidden and gone
   // before the desktop hears of it), the keyboard goes back to the main
   // window, else the bare X server gives it to nobody and keys are lost.
-  EXPECT_EQ(xWindow({"getwindowfocus"}), dialogX);
+  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == dialogX; }))
+      << "the dialog shown did not take the keyboard";
   DestroyWindow(dialog);
-  PumpFor(200);
   SetFocus(scene.Child);
-  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == mainX; }))
+      << "the keyboard did not come back to the main window";
   Xdotool({"key", "d"});
   const auto typedD = [&] {
     std::vector<WPARAM> chars = CharsOf(scene.Child);
@@ -640,7 +645,10 @@ void RunDialogUnderWindowManager() {
     ASSERT_TRUE(PumpFor(5000, [&] {
       return !iconic(ownerX) && IsWindowVisible(dialog) && sdl::DesktopWindowArea(dialog, area);
     })) << "the dialog did not come back";
-    PumpFor(500);
+    // It takes activation once the program has handled the desktop's
+    // restoring and focusing.
+    EXPECT_TRUE(PumpFor(5000, [&] { return GetActiveWindow() == dialog; }))
+        << "the dialog did not become the active window again";
     EXPECT_FALSE(IsIconic(dialog));
     EXPECT_TRUE(IsWindowEnabled(dialog));
     POINT origin{0, 0};
@@ -649,16 +657,19 @@ void RunDialogUnderWindowManager() {
     GetClientRect(dialog, &client);
     EXPECT_EQ(area, Bounds(origin.X, origin.Y, client.Right, client.Bottom));
 
-    // Whole on the screen: what the X server shows is the dialog's rendering.
+    // Whole on the screen: what the X server shows is the dialog's
+    // rendering, once the program has put it there again.
     ztest::TTempFolder tmp;
     const std::string file = tmp / "root.png";
-    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
-    headless::TScreenshot root;
-    ASSERT_TRUE(headless::LoadPng(file, root));
-    headless::TScreenshot shown = Crop(root, area);
-    EXPECT_TRUE(shown.Width == expected.Width && shown.Height == expected.Height &&
-                shown.Pixels == expected.Pixels)
-        << "the dialog shows other pixels than its own";
+    headless::TScreenshot shown;
+    EXPECT_TRUE(PumpFor(5000, [&] {
+      headless::TScreenshot root;
+      if (ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status != 0 ||
+          !headless::LoadPng(file, root))
+        return false;
+      shown = Crop(root, area);
+      return shown.Width == expected.Width && shown.Height == expected.Height && shown.Pixels == expected.Pixels;
+    })) << "the dialog shows other pixels than its own";
     if (shown.Pixels != expected.Pixels) headless::SavePng(shown, "/tmp/sdl_dialog_restored.png");
 
     // It is the active window again: a key reaches it before anything is
