@@ -470,8 +470,9 @@ void TSdlBackend::RemakeDestroyedWindows() {
       std::exit(1);
     }
   }
-  // Shown on top of the rest: from the lowest of them up, each window the
-  // desktop shows goes on top in the window system's order.
+  // The new desktop windows came on top of the rest: from the lowest of
+  // them up, every window shown is raised in the window system's order,
+  // which stacks them as the window system has them.
   std::vector<HWND> stacked;  // the top first
   for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) stacked.push_back(h);
   auto lowest = std::find_first_of(stacked.rbegin(), stacked.rend(), lost.begin(), lost.end());
