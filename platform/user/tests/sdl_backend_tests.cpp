@@ -370,10 +370,11 @@ void RunOnDesktop() {
   ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
   // Once the server shows it (its pixels can be read back), the keyboard
   // is (or is again) the main window's.
-  EXPECT_TRUE(PumpFor(5000, [&] {
+  const auto shownAndKeyboardBack = [&] {
     headless::TScreenshot popupShown;
     return sdl::CaptureDesktopWindow(scene.Popup, popupShown) && xWindow({"getwindowfocus"}) == mainX;
-  })) << "the keyboard stayed with the pop-up";
+  };
+  EXPECT_TRUE(PumpFor(5000, shownAndKeyboardBack)) << "the keyboard stayed with the pop-up";
 
   // A framed window without a minimise box is a dialog of its owner to the
   // desktop.
@@ -662,14 +663,15 @@ void RunDialogUnderWindowManager() {
     ztest::TTempFolder tmp;
     const std::string file = tmp / "root.png";
     headless::TScreenshot shown;
-    EXPECT_TRUE(PumpFor(5000, [&] {
+    const auto showsItsOwn = [&] {
       headless::TScreenshot root;
       if (ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status != 0 ||
           !headless::LoadPng(file, root))
         return false;
       shown = Crop(root, area);
       return shown.Width == expected.Width && shown.Height == expected.Height && shown.Pixels == expected.Pixels;
-    })) << "the dialog shows other pixels than its own";
+    };
+    EXPECT_TRUE(PumpFor(5000, showsItsOwn)) << "the dialog shows other pixels than its own";
     if (shown.Pixels != expected.Pixels) headless::SavePng(shown, "/tmp/sdl_dialog_restored.png");
 
     // It is the active window again: a key reaches it before anything is
