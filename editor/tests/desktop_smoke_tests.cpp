@@ -179,6 +179,27 @@ bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, i
   return false;
 }
 
+// Waits up to Seconds until a shown window whose title matches Pattern is
+// there and is not the X window Old (one another client destroyed); false
+// when none came, or the editor ended.
+bool AwaitNewWindow(TEditorChild& Editor, const std::string& Pattern, const std::string& Old, int Seconds = 30) {
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
+  while (Editor.Running()) {
+    const std::string Now =
+        FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern}).Output);
+    if (!Now.empty() && Now != Old) return true;
+    if (std::chrono::steady_clock::now() >= Deadline) return false;
+    SleepMs(100);
+  }
+  return false;
+}
+
+// The X window shown whose title matches Pattern, as a decimal id; empty
+// when there is none.
+std::string ShownWindow(const std::string& Pattern) {
+  return FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern}).Output);
+}
+
 // Starts the editor program on the display, its settings and scratch files
 // in Temp, what it says on its standard error in Temp/errors.txt.
 void StartEditor(const ztest::TTempFolder& Temp, TEditorChild& Editor) {
@@ -219,22 +240,37 @@ void ExpectNoErrorsOfOwnRequests(const TEditorChild& Editor) {
   EXPECT_EQ(Said.find("X error of the program's own request"), std::string::npos) << Said;
 }
 
-// File > Exit by keys: Alt+F opens the menu, X chooses Exit. On a busy
-// machine a key can come before the menu is up: then the menu is closed
-// with Escape and the keys go again, a bounded number of times.
-void ChooseFileExit(TEditorChild& Editor) {
-  for (int Attempt = 0; Attempt < 4 && Editor.Running(); ++Attempt) {
-    if (Attempt > 0) {
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-      SleepMs(300);
-      ztest::RunProgram({"xdotool", "key", "Escape"});
-    }
-    SleepMs(300);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-    SleepMs(700);
-    EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "x"}).Status, 0);
-    Editor.AwaitEnd(10);
+// The editor's windows shown without a name: its menus and drop-downs
+// (every other window of its own has a title, hints their text).
+size_t NamelessWindows() {
+  const std::string Names =
+      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--classname", "zandrel", "getwindowname", "%@"})
+          .Output;
+  std::istringstream Lines(Names);
+  size_t Count = 0;
+  for (std::string Line; std::getline(Lines, Line);) Count += Line.empty();
+  return Count;
+}
+
+// File > Key by keys: Alt+F opens the File menu; once its window shows
+// (a key sent before would miss it), Key chooses. False when the menu did
+// not show within the bound.
+bool ChooseFromFileMenu(TEditorChild& Editor, const std::string& Key) {
+  const size_t Before = NamelessWindows();
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (NamelessWindows() <= Before) {
+    if (!Editor.Running() || std::chrono::steady_clock::now() >= Deadline) return false;
+    SleepMs(50);
   }
+  EXPECT_EQ(ztest::RunProgram({"xdotool", "key", Key}).Status, 0);
+  return true;
+}
+
+// File > Exit by keys, and the editor's end awaited.
+void ChooseFileExit(TEditorChild& Editor) {
+  EXPECT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
+  Editor.AwaitEnd(30);
 }
 
 // Runs inside the virtual X server that the test below starts.
@@ -265,26 +301,30 @@ void RunEditorOnDesktop() {
   EXPECT_TRUE(X >= 0 && Y >= 0 && Width > 100 && Height > 100)
       << "window at " << X << "," << Y << " size " << Width << "x" << Height;
 
-  // Drawing reaches the server a moment after the window maps.
-  SleepMs(1500);
+  // Drawing reaches the server a moment after the window maps: the screen
+  // is looked at until the window shows it, within a bound.
   const std::string Shot = ProgramFolder() + "/editor_desktop_smoke.png";
-  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + Shot}).Status, 0);
-  plat::headless::TScreenshot Screen;
-  ASSERT_TRUE(plat::headless::LoadPng(Shot, Screen)) << Shot;
   std::set<uint32_t> Colours;
-  for (int y = std::max(Y, 0); y < std::min(Y + Height, Screen.Height); ++y)
-    for (int x = std::max(X, 0); x < std::min(X + Width, Screen.Width); ++x)
-      Colours.insert(Screen.At(x, y));
+  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Colours.size() <= 16 && std::chrono::steady_clock::now() < GiveUp) {
+    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + Shot}).Status, 0);
+    plat::headless::TScreenshot Screen;
+    ASSERT_TRUE(plat::headless::LoadPng(Shot, Screen)) << Shot;
+    Colours.clear();
+    for (int y = std::max(Y, 0); y < std::min(Y + Height, Screen.Height); ++y)
+      for (int x = std::max(X, 0); x < std::min(X + Width, Screen.Width); ++x)
+        Colours.insert(Screen.At(x, y));
+    if (Colours.size() <= 16) SleepMs(100);
+  }
   EXPECT_GT(Colours.size(), 16u) << "the main window is not drawn; screenshot kept in " << Shot << "; "
                                  << Editor.Report();
 
   // A file opened through the Open dialog by keys: Ctrl+O, its name, Enter.
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
-  SleepMs(300);
   const std::string Gif = Temp / "opened.gif";
   ASSERT_EQ(ztest::RunProgram({"convert", "-size", "32x24", "xc:red", "xc:blue", Gif}).Status, 0);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "ctrl+o"}).Status, 0);
-  SleepMs(1500);
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
   EXPECT_EQ(ztest::RunProgram({"xdotool", "type", Gif}).Status, 0);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "Return"}).Status, 0);
   std::string Opened;
@@ -522,9 +562,7 @@ void RunMessagesOfAnotherClient() {
   }
 
   // Closed, it asks to save the inserted frames; No ends it.
-  PressKeys({"alt+f"});
-  SleepMs(700);
-  PressKeys({"x"});
+  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
   ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
   PressKeys({"n"});
   ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
@@ -540,6 +578,111 @@ TEST(EditorDesktop, MessagesOfAnotherClientLeaveTheEditorRunning) {
   RunOnVirtualDesktop("MessagesOfAnotherClientLeaveTheEditorRunning", "ZANDREL_EDITOR_MESSAGES");
 }
 
+
+// Runs inside the virtual X server that the test below starts: another
+// client destroys each of the editor's top-level windows, and each is used
+// after it comes back. The main window with unsaved work: Ctrl+O then asks
+// to save it. That question, a modal dialog: Escape cancels it. The
+// floating preview: it shows again, and its button hides and shows it. A
+// toolbar dragged off the main window to float: its Open button asks to
+// save. Then File > Exit asks to save, and No ends the editor.
+void RunWindowsDestroyedByAnotherClient() {
+  ztest::TTempFolder Temp;
+  const std::string Gif = Temp / "two.gif";
+  ASSERT_EQ(ztest::RunProgram({"convert", "-size", "32x24", "xc:red", "xc:blue", Gif}).Status, 0);
+  TEditorChild Editor;
+  StartEditor(Temp, Editor);
+  ASSERT_NE(Editor.Pid, 0);
+  ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
+  std::string Main = ShownWindow(kUntitledTitle);
+  ASSERT_FALSE(Main.empty()) << Editor.Report();
+  auto PressKeys = [](const std::vector<std::string>& Keys) {
+    std::vector<std::string> Command{"xdotool", "key"};
+    Command.insert(Command.end(), Keys.begin(), Keys.end());
+    ztest::RunProgram(Command);
+  };
+  const auto Other = ztest::TX11Client::Open();
+  ASSERT_TRUE(Other);
+  // Destroys the shown window titled Pattern and waits for the one that
+  // comes instead, returned.
+  auto DestroyAndAwait = [&](const std::string& Pattern) {
+    const std::string Old = ShownWindow(Pattern);
+    EXPECT_FALSE(Old.empty()) << "no window " << Pattern << "; " << Editor.Report();
+    if (Old.empty()) return Old;
+    Other->Destroy(std::stoul(Old));
+    EXPECT_TRUE(AwaitNewWindow(Editor, Pattern, Old))
+        << "the window " << Pattern << " did not come back; " << Editor.Report();
+    return ShownWindow(Pattern);
+  };
+  ztest::RunProgram({"xdotool", "windowfocus", "--sync", Main});
+  // Unsaved work: a picture's frames inserted (Ctrl+I, its name, Enter).
+  PressKeys({"ctrl+i"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
+  ztest::RunProgram({"xdotool", "type", Gif});
+  PressKeys({"Return"});
+  ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false)) << "the Open dialog stayed; " << Editor.Report();
+
+  {
+    SCOPED_TRACE("the main window");
+    Main = DestroyAndAwait(kUntitledTitle);
+    ASSERT_FALSE(Main.empty());
+    // It has the keyboard again, and the inserted frames.
+    PressKeys({"ctrl+o"});
+    ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
+  }
+  {
+    SCOPED_TRACE("a modal dialog");
+    ASSERT_FALSE(DestroyAndAwait("^Confirm$").empty());
+    PressKeys({"Escape"});
+    ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", false)) << "the question stayed; " << Editor.Report();
+  }
+  auto ClickIn = [](const std::string& Window, int X, int Y) {
+    ztest::RunProgram({"xdotool", "mousemove", "--window", Window, std::to_string(X), std::to_string(Y), "click",
+                       "1"});
+  };
+  {
+    SCOPED_TRACE("the floating preview");
+    // Its button on the toolbar, beside the frame buttons.
+    ClickIn(Main, 213, 34);
+    ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "no floating preview; " << Editor.Report();
+    ASSERT_FALSE(DestroyAndAwait("^Preview$").empty());
+    ClickIn(Main, 213, 34);
+    ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", false)) << "the preview stayed; " << Editor.Report();
+    ClickIn(Main, 213, 34);
+    ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "the preview did not show again; " << Editor.Report();
+  }
+  {
+    SCOPED_TRACE("a floating toolbar");
+    // Its grip dragged off the main window, below it.
+    ztest::RunProgram({"xdotool", "mousemove", "--window", Main, "5", "34", "mousedown", "1"});
+    ztest::RunProgram({"xdotool", "mousemove_relative", "--", "100", "100"});
+    ztest::RunProgram({"xdotool", "mousemove", "--window", Main, "200", "600"});
+    ztest::RunProgram({"xdotool", "mouseup", "1"});
+    ASSERT_TRUE(AwaitWindow(Editor, "^Toolbar$", true)) << "the toolbar did not float; " << Editor.Report();
+    const std::string Bar = DestroyAndAwait("^Toolbar$");
+    ASSERT_FALSE(Bar.empty());
+    // Its Open button.
+    ClickIn(Bar, 40, 27);
+    ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
+    PressKeys({"Escape"});
+    ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", false)) << "the question stayed; " << Editor.Report();
+  }
+  ztest::RunProgram({"xdotool", "windowfocus", "--sync", Main});
+  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
+  ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
+  PressKeys({"n"});
+  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
+  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+  ExpectNoErrorsOfOwnRequests(Editor);
+}
+
+TEST(EditorDesktop, WindowsAnotherClientDestroysComeBackAndAreUsed) {
+  if (std::getenv("ZANDREL_EDITOR_DESTROYED")) {
+    RunWindowsDestroyedByAnotherClient();
+    return;
+  }
+  RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndAreUsed", "ZANDREL_EDITOR_DESTROYED");
+}
 
 // An X server of the test's own, which a test may end while the editor runs
 // there: it takes a free display and says which (-displayfd), and is ended
@@ -595,7 +738,7 @@ enum class TEnding {
   ServerGone,        // its X server ends: the X library ends the program
   Terminated,        // SIGTERM
   FileExit,          // File > Exit
-  PreviewDestroyed,  // another client destroys the floating preview window; then File > Exit
+  PreviewDestroyed,  // another client destroys the floating preview window; it comes back; then File > Exit
 };
 
 struct TEndingRoad {
@@ -669,15 +812,12 @@ void RunEndingWhilePlaying(const TEndingRoad& Road) {
           ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Preview$"}).Output);
       ASSERT_FALSE(Preview.empty()) << Editor.Report();
       ztest::TX11Client::Open()->Destroy(std::stoul(Preview));
-      // The editor draws on it, and hides it at the button's next click.
-      SleepMs(500);
+      // It comes back, playing; the button's next click hides it.
+      ASSERT_TRUE(AwaitNewWindow(Editor, "^Preview$", Preview))
+          << "the preview did not come back; " << Editor.Report();
       ClickPreviewButton();
-      SleepMs(1000);
-      ASSERT_TRUE(Editor.Running()) << "the editor ended with its preview window destroyed; "
-                                    << Editor.Report();
-      EXPECT_NE(ztest::ReadFile(Editor.ErrorsFile).find("X error of the program's own request"),
-                std::string::npos)
-          << "the errors on its destroyed window were not said; " << Editor.Report();
+      ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", false)) << "the preview stayed; " << Editor.Report();
+      ExpectNoErrorsOfOwnRequests(Editor);
       ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
       ChooseFileExit(Editor);
       break;

@@ -11,21 +11,22 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/gdi/gdi.h"
 #include "platform/rtl/debug_output.h"
 #include "platform/rtl/global_memory.h"
 #include "platform/rtl/kernel.h"
+#include "platform/rtl/clock.h"
 #include "platform/rtl/thread.h"
+#include "platform/user/backend.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/backends/sdl/sdl_backend.h"
 #include "platform/user/backends/sdl/sdl_input_map.h"
@@ -115,9 +116,11 @@ bool OnPath(const std::string& name) {
 }
 
 // Dispatches messages for ms milliseconds of real time, or until done says
-// so. The desktop needs real time: the X server works at its own pace.
+// so. The desktop needs real time: the X server works at its own pace. The
+// runtime clock may be a test clock standing still meanwhile, so neither
+// the bound nor the waits go through it.
 bool PumpFor(DWORD ms, const std::function<bool()>& done = nullptr) {
-  uint64_t deadline = GetTickCount64() + ms;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
   for (;;) {
     MSG m;
     while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -125,10 +128,13 @@ bool PumpFor(DWORD ms, const std::function<bool()>& done = nullptr) {
       DispatchMessage(&m);
     }
     if (done && done()) return true;
-    uint64_t now = GetTickCount64();
-    if (now >= deadline) return false;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, DWORD(std::min<uint64_t>(deadline - now, 50)),
-                              QS_ALLINPUT);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    const DWORD slice = DWORD(std::min<int64_t>(left.count(), 50));
+    if (BackendRunsWaits())
+      Backend().WaitEvents(slice);
+    else
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, slice, QS_ALLINPUT);
   }
 }
 
@@ -362,23 +368,28 @@ void RunOnDesktop() {
   };
   ASSERT_TRUE(PumpFor(3000, typedC)) << "a key after the pop-up went nowhere";
   ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
-  PumpFor(300);
-  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  // Once the server shows it (its pixels can be read back), the keyboard
+  // is (or is again) the main window's.
+  const auto shownAndKeyboardBack = [&] {
+    headless::TScreenshot popupShown;
+    return sdl::CaptureDesktopWindow(scene.Popup, popupShown) && xWindow({"getwindowfocus"}) == mainX;
+  };
+  EXPECT_TRUE(PumpFor(5000, shownAndKeyboardBack)) << "the keyboard stayed with the pop-up";
 
   // A framed window without a minimise box is a dialog of its owner to the
   // desktop.
   HWND dialog = CreateWindowEx(0, kLogClass, "Smoke dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU,
                                100, 100, 200, 100, scene.Main, nullptr, nullptr, nullptr);
   ShowWindow(dialog, SW_SHOW);
-  ASSERT_TRUE(PumpFor(3000, [&] {
+  std::string dialogX;
+  ASSERT_TRUE(PumpFor(5000, [&] {
     TRect a;
-    return sdl::DesktopWindowArea(dialog, a);
+    dialogX = xWindow({"search", "--onlyvisible", "--name", "Smoke dialog"});
+    return sdl::DesktopWindowArea(dialog, a) && !dialogX.empty();
   }));
-  PumpFor(200);
   auto properties = [](const std::string& window) {
     return ztest::RunProgram({"xprop", "-id", window, "_NET_WM_WINDOW_TYPE", "WM_TRANSIENT_FOR"}).Output;
   };
-  std::string dialogX = xWindow({"search", "--name", "Smoke dialog"});
   std::string dialogProps = properties(dialogX);
   EXPECT_NE(dialogProps.find("_NET_WM_WINDOW_TYPE_DIALOG"), std::string::npos) << dialogProps;
   EXPECT_NE(dialogProps.find("WM_TRANSIENT_FOR(WINDOW): window id #"), std::string::npos) << dialogProps;
@@ -387,11 +398,12 @@ void RunOnDesktop() {
   // Destroyed while it has the keyboard (a dialog ending: hidden and gone
   // before the desktop hears of it), the keyboard goes back to the main
   // window, else the bare X server gives it to nobody and keys are lost.
-  EXPECT_EQ(xWindow({"getwindowfocus"}), dialogX);
+  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == dialogX; }))
+      << "the dialog shown did not take the keyboard";
   DestroyWindow(dialog);
-  PumpFor(200);
   SetFocus(scene.Child);
-  EXPECT_EQ(xWindow({"getwindowfocus"}), mainX);
+  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == mainX; }))
+      << "the keyboard did not come back to the main window";
   Xdotool({"key", "d"});
   const auto typedD = [&] {
     std::vector<WPARAM> chars = CharsOf(scene.Child);
@@ -634,7 +646,10 @@ void RunDialogUnderWindowManager() {
     ASSERT_TRUE(PumpFor(5000, [&] {
       return !iconic(ownerX) && IsWindowVisible(dialog) && sdl::DesktopWindowArea(dialog, area);
     })) << "the dialog did not come back";
-    PumpFor(500);
+    // It takes activation once the program has handled the desktop's
+    // restoring and focusing.
+    EXPECT_TRUE(PumpFor(5000, [&] { return GetActiveWindow() == dialog; }))
+        << "the dialog did not become the active window again";
     EXPECT_FALSE(IsIconic(dialog));
     EXPECT_TRUE(IsWindowEnabled(dialog));
     POINT origin{0, 0};
@@ -643,16 +658,20 @@ void RunDialogUnderWindowManager() {
     GetClientRect(dialog, &client);
     EXPECT_EQ(area, Bounds(origin.X, origin.Y, client.Right, client.Bottom));
 
-    // Whole on the screen: what the X server shows is the dialog's rendering.
+    // Whole on the screen: what the X server shows is the dialog's
+    // rendering, once the program has put it there again.
     ztest::TTempFolder tmp;
     const std::string file = tmp / "root.png";
-    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
-    headless::TScreenshot root;
-    ASSERT_TRUE(headless::LoadPng(file, root));
-    headless::TScreenshot shown = Crop(root, area);
-    EXPECT_TRUE(shown.Width == expected.Width && shown.Height == expected.Height &&
-                shown.Pixels == expected.Pixels)
-        << "the dialog shows other pixels than its own";
+    headless::TScreenshot shown;
+    const auto showsItsOwn = [&] {
+      headless::TScreenshot root;
+      if (ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status != 0 ||
+          !headless::LoadPng(file, root))
+        return false;
+      shown = Crop(root, area);
+      return shown.Width == expected.Width && shown.Height == expected.Height && shown.Pixels == expected.Pixels;
+    };
+    EXPECT_TRUE(PumpFor(5000, showsItsOwn)) << "the dialog shows other pixels than its own";
     if (shown.Pixels != expected.Pixels) headless::SavePng(shown, "/tmp/sdl_dialog_restored.png");
 
     // It is the active window again: a key reaches it before anything is
@@ -913,6 +932,9 @@ void RunClipboardRequestorsThatFail() {
     ASSERT_EQ(recorded.Count, before + 1)
         << "an error of a request on " << f.What << " was not taken for the program's own";
     EXPECT_EQ(recorded.Resource, named) << f.What;
+    // Said as the rule for repeated messages lets it: the first, then at
+    // each doubling of the count.
+    if ((recorded.Count & (recorded.Count - 1)) != 0) continue;
     ASSERT_FALSE(said.empty()) << f.What << ": the error was not said";
     EXPECT_NE(said.back().find("X error of the program's own request"), std::string::npos) << said.back();
   }
@@ -1036,15 +1058,18 @@ constexpr int kBadWindow = 3, kBadAtom = 5, kBadLength = 16;
 constexpr int kGetAtomName = 17, kChangeProperty = 18, kSendEvent = 25;
 
 // Messages of other programs that make the program's answer fail, past the
-// checks of what they name, end nothing: each error is recorded as one of
-// the program's own requests and said, and the program still answers
-// pastes. The text served made longer than one request by another client
-// between the check and SDL's read of it (a race, run again until the
-// answer fails); an answer to no request naming no target, once the
-// window's PRIMARY holds text (SDL asks for the name of atom None); and an
-// answer to no request after a drag that named a window of the program's
-// own as its source, destroyed since and beyond the watch's memory of
-// destroyed windows (SDL answers the source).
+// checks of what they name, end nothing: each error is recorded and said,
+// and the program still answers pastes. The text served made longer than
+// one request by another client between the check (made as the program's
+// connection reads the request) and SDL's answer (made as SDL handles it),
+// the two kept apart here: the request is read first, the text lengthened
+// next, and SDL handles the request last; an answer to no request naming
+// no target, once the window's PRIMARY holds text (SDL asks for the name
+// of atom None): both errors of the program's own requests. And an answer
+// to no request after a drag that named a window of the program's own as
+// its source, which the program destroyed since without the backend (SDL
+// answers the source): an error on a window already destroyed, which the
+// watch heard of from the server.
 void RunAnswersThatFail() {
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
@@ -1063,41 +1088,36 @@ void RunAnswersThatFail() {
   auto newWindow = [](const char* title) {
     return SDL_CreateWindow(title, 0, 0, 20, 20, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
   };
-  // The race's other client pastes from a thread of its own while the
-  // program answers on this one: it makes the text 64 bytes short of the
-  // largest, asks for it, a moment later lengthens it by 256, and waits
-  // briefly for the answer before the next round.
-  std::atomic<bool> stopRacing{false};
-  std::thread racer;
+  SDL_Window* reader = newWindow("Reader");
+  ASSERT_NE(reader, nullptr);
+  enum TKind { kOwnRequest, kDestroyedWindow };
   struct TCase {
     const char* What;
     std::function<void(unsigned long& named)> Send;  // the resource the error names, if known
+    TKind Kind;
     int Code, Request;
+  };
+  auto recordedOf = [](TKind kind) {
+    return kind == kOwnRequest ? sdl::ErrorsOfOwnRequests() : sdl::ErrorsOnDestroyedWindows();
   };
   const TCase cases[] = {
       {"the text served lengthened past one request between the check and the answer",
        [&](unsigned long&) {
-         racer = std::thread([&, client = std::shared_ptr<ztest::TX11Client>(ztest::TX11Client::Open())] {
-           if (!client) return;
-           for (unsigned round = 0; round < 1000 && !stopRacing; ++round) {
-             client->GrowRootProperty("SDL_CUTBUFFER", largest - 64);
-             client->Ask("UTF8_STRING", true);
-             std::this_thread::sleep_for(std::chrono::microseconds(round * 37 % 401));
-             client->AppendToRootProperty("SDL_CUTBUFFER", 256);
-             std::string text;
-             for (int i = 0; i < 20 && !stopRacing && !client->Answered(text); ++i)
-               std::this_thread::sleep_for(std::chrono::milliseconds(1));
-           }
-         });
+         other.GrowRootProperty("SDL_CUTBUFFER", largest - 64);
+         other.Ask("UTF8_STRING", true);
+         // The server has sent the request: the program's connection
+         // reads it (the check passes), SDL has not handled it yet.
+         ReadEventsUnhandled(reader);
+         other.AppendToRootProperty("SDL_CUTBUFFER", 256);
        },
-       kBadLength, kChangeProperty},
+       kOwnRequest, kBadLength, kChangeProperty},
       {"an answer to no request naming no target, the window's PRIMARY holding text",
        [&](unsigned long& named) {
          SDL_Window* target = newWindow("Unasked answer");
          other.SendSelectionNotify(XWindowOf(target), 0, "file:///nowhere");
          named = 0;
        },
-       kBadAtom, kGetAtomName},
+       kOwnRequest, kBadAtom, kGetAtomName},
       {"an answer to no request after a drag from a window of the program's own, since destroyed",
        [&](unsigned long& named) {
          SDL_Window* target = newWindow("Drag target");
@@ -1106,32 +1126,33 @@ void RunAnswersThatFail() {
          other.EnterDrag(XWindowOf(target), named);
          // Answered in turn: the program has taken the drag before.
          EXPECT_EQ(owner.Paste(), owner.Copied);
-         // Not through the backend: the watch never hears of it.
+         // Not through the backend: the watch hears of it from the server.
          SDL_DestroyWindow(source);
          other.SendSelectionNotify(XWindowOf(target), 0, "");
        },
-       kBadWindow, kSendEvent},
+       kDestroyedWindow, kBadWindow, kSendEvent},
   };
   for (const TCase& c : cases) {
-    const uint64_t before = sdl::ErrorsOfOwnRequests().Count;
+    const uint64_t before = recordedOf(c.Kind).Count, ownBefore = sdl::ErrorsOfOwnRequests().Count;
     said.clear();
     unsigned long named = ~0UL;
     c.Send(named);
-    const bool failed = PumpFor(120000, [&] { return sdl::ErrorsOfOwnRequests().Count > before; });
-    stopRacing = true;
-    if (racer.joinable()) racer.join();
-    ASSERT_TRUE(failed) << c.What << ": no answer failed";
-    const sdl::TIgnoredXErrors recorded = sdl::ErrorsOfOwnRequests();
+    ASSERT_TRUE(PumpFor(5000, [&] { return recordedOf(c.Kind).Count > before; })) << c.What << ": no answer failed";
+    const sdl::TIgnoredXErrors recorded = recordedOf(c.Kind);
     EXPECT_EQ(recorded.Code, c.Code) << c.What;
     EXPECT_EQ(recorded.Request, c.Request) << c.What;
     if (named != ~0UL) {
       EXPECT_EQ(recorded.Resource, named) << c.What;
     }
+    if (c.Kind == kDestroyedWindow) {
+      EXPECT_EQ(sdl::ErrorsOfOwnRequests().Count, ownBefore) << c.What << ": taken for the program's own";
+    }
     PumpFor(50);
-    const bool saidOwn = std::any_of(said.begin(), said.end(), [](const std::string& text) {
-      return text.find("X error of the program's own request") != std::string::npos;
+    const bool saidIt = std::any_of(said.begin(), said.end(), [&](const std::string& text) {
+      return text.find(c.Kind == kOwnRequest ? "X error of the program's own request" : "X error ignored") !=
+             std::string::npos;
     });
-    EXPECT_TRUE(saidOwn) << c.What << ": the error was not said";
+    EXPECT_TRUE(saidIt) << c.What << ": the error was not said";
     // The program goes on: it answers a paste of a text copied anew.
     owner.Copy(owner.Copied);
     EXPECT_EQ(owner.Paste(), owner.Copied) << c.What;
@@ -1142,23 +1163,137 @@ void RunAnswersThatFail() {
 }
 
 // The checks' own connection, refused at the first paste by a server at its
-// limit of clients, is asked for again at the next: that first paste is
-// answered "no", and once a client has gone the next is answered.
+// limit of clients, is asked for again when a paste needs it, paced on the
+// runtime clock (a test clock here): a second after the refusal, then two
+// seconds after the next, and so on. Pastes meanwhile are answered "no"
+// without asking, so the X library's line for a refused connection comes
+// once per try (the parent process counts them); once a client has gone
+// and the wait has passed, a paste is answered.
 void RunChecksConnectionRefused() {
+  InstallTestClock();
   auto desktop = sdl::CreateSdlBackend();
   ASSERT_TRUE(desktop) << "SDL found no display";
   SetBackend(std::move(desktop));
   TClipboardOwner owner;
   owner.Show("Full server");
   if (::testing::Test::HasFatalFailure()) return;
+  // The last of these is refused: the X library says so once.
   std::vector<std::unique_ptr<ztest::TX11Client>> filling;
   while (auto client = ztest::TX11Client::Open()) filling.push_back(std::move(client));
   ASSERT_FALSE(filling.empty()) << "the server took no more clients to begin with";
-  const uint64_t refused = sdl::MessagesOfOtherClients().Refused;
-  EXPECT_EQ(owner.Paste(), "");
-  EXPECT_GT(sdl::MessagesOfOtherClients().Refused, refused) << "a paste was answered unchecked";
+  auto refusedPaste = [&](const char* when) {
+    const uint64_t refused = sdl::MessagesOfOtherClients().Refused;
+    EXPECT_EQ(owner.Paste(), "") << when;
+    EXPECT_GT(sdl::MessagesOfOtherClients().Refused, refused) << when << ": a paste was answered unchecked";
+  };
+  refusedPaste("the first paste (a try)");
+  for (int i = 0; i < 20; ++i) refusedPaste("a paste before the wait passed");
+  AdvanceTestClock(1000);
+  refusedPaste("a paste a second later (a try)");
+  AdvanceTestClock(1000);
+  refusedPaste("a paste before the doubled wait passed");
   filling.pop_back();
+  refusedPaste("a paste with a client gone, before the wait passed");
+  AdvanceTestClock(1000);
   EXPECT_EQ(owner.Paste(), owner.Copied) << "the checks did not ask for their connection again";
+  DestroyWindow(owner.Window);
+  PumpFor(50);
+  UninstallTestClock();
+}
+
+// What the backend says again and again on the debug output, whoever makes
+// it repeat, is said by one rule: the first time, then each time its count
+// has doubled. Each kind of message is driven many times, the program
+// looking at its events between any two, and makes no more lines than the
+// rule gives for its count.
+void RunRepeatedMessages() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  TClipboardOwner owner;
+  owner.Show("Repeated messages");
+  if (::testing::Test::HasFatalFailure()) return;
+  ztest::TX11Client& other = *owner.Other;
+  const unsigned long target = std::stoul(owner.WindowX);
+  const unsigned long missingAtom = other.AtomThatDoesNotExist(0);
+  SDL_Window* own = SDL_CreateWindow("Own window", 30, 30, 40, 30, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(own, nullptr);
+  auto connection = sdl::TX11Connection::For(own);
+  ASSERT_TRUE(connection);
+  // A window of the program's destroyed, its pixels still put.
+  SDL_Window* gone = SDL_CreateWindow("Gone window", 30, 30, 40, 30, SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+  ASSERT_NE(gone, nullptr);
+  auto pixels = sdl::TX11Pixels::For(gone);
+  ASSERT_TRUE(pixels);
+  connection->Destroying(gone);
+  SDL_DestroyWindow(gone);
+  const std::string longText(other.LargestProperty() + 1, 'z');
+
+  struct TCase {
+    const char* What;
+    const char* Said;  // what each of its lines holds
+    std::function<uint64_t()> Count;  // empty: the times driven
+    std::function<void()> Drive;      // once: the count goes up by one
+    int Times;
+  };
+  const TCase cases[] = {
+      {"requests on a window already destroyed", "a window already destroyed",
+       [] { return sdl::ErrorsOnDestroyedWindows().Count; },
+       [&] {
+         *pixels->Room(1, 1) = 0xFF0000;
+         pixels->Put(0, 0, 1, 1);
+         std::vector<uint32_t> rgb;
+         pixels->Read(1, 1, rgb);  // a round trip: the error is in
+       },
+       64},
+      {"drags whose source is gone before the answer", "another client's",
+       [] { return sdl::ErrorsOfOtherClients().Count; },
+       [&] {
+         other.DragOver(target, {other.AtomNamed("text/uri-list")}, true);
+         other.Vanish();
+       },
+       64},
+      {"errors of the program's own requests", "X error of the program's own request",
+       [] { return sdl::ErrorsOfOwnRequests().Count; }, [&] { FailOwnRequest(own, TOwnFault::OwnWindow); },
+       64},
+      {"messages of another client naming an atom that does not exist", "not answered",
+       [] {
+         const sdl::TOtherClientMessages m = sdl::MessagesOfOtherClients();
+         return m.Dropped + m.Refused;
+       },
+       [&] { other.SendRootPropertyChange(missingAtom); }, 64},
+      {"texts too long for the desktop's clipboard", "longer than the desktop takes",
+       nullptr, [&] { owner.Copy(longText); }, 16},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> said;
+    SetDebugOutputSink([&](const std::string& text) {
+      if (text.find(c.Said) != std::string::npos) said.push_back(text);
+    });
+    uint64_t count = c.Count ? c.Count() : 0;
+    const uint64_t before = count;
+    for (int i = 0; i < c.Times; ++i) {
+      c.Drive();
+      if (!c.Count) {
+        ++count;
+        PumpFor(0);
+        continue;
+      }
+      EXPECT_TRUE(PumpFor(5000, [&] { return c.Count() > count; })) << c.What << ": not counted";
+      count = c.Count();
+    }
+    PumpFor(50);
+    SetDebugOutputSink(nullptr);
+    // A line at the first and at each doubling since.
+    const uint64_t total = count;
+    size_t allowed = 0;
+    for (uint64_t at = 1; at <= total; at *= 2) allowed += at > before || (before == 0 && at == 1);
+    EXPECT_GE(said.size(), 1u) << c.What << ": never said";
+    EXPECT_LE(said.size(), allowed) << c.What << ": " << said.size() << " lines for counts " << before
+                                    << " to " << total;
+  }
+  pixels.reset();
+  SDL_DestroyWindow(own);
   DestroyWindow(owner.Window);
   PumpFor(50);
 }
@@ -1314,6 +1449,190 @@ void RunPixelsPut() {
   SDL_DestroyWindow(window);
 }
 
+// The X window titled title, shown (viewable), as a decimal id like
+// xdotool's; empty while there is none.
+std::string ShownXWindowTitled(const std::string& title) {
+  return FirstLineOf({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$"});
+}
+
+// A click at a screen point reaches the window h there.
+bool ClickReaches(HWND h, POINT at) {
+  const size_t before = Log().Count(h, WM_LBUTTONUP);
+  Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "1"});
+  return PumpFor(3000, [&] { return Log().Count(h, WM_LBUTTONUP) > before; });
+}
+
+// A key typed, nothing clicked first, reaches the window h.
+bool KeyReaches(HWND h, char key) {
+  const size_t before = Log().Count(h, WM_CHAR);
+  Xdotool({"key", std::string(1, key)});
+  return PumpFor(3000, [&] { return Log().Count(h, WM_CHAR) > before; });
+}
+
+// Each kind of top-level window whose desktop window another client
+// destroys gets a new one and is used: a main window whose child has the
+// keyboard, a floating bar and a tool window it owns (each drawing its own
+// caption, partly over it), a modal dialog of it (its owner disabled), and
+// a hidden window, which shows when it is shown again. Each comes back
+// showing its pixels, above the windows the window system has below it
+// (the main window made again stays below the windows it owns and below
+// its dialog); keys typed go on reaching the active window without a
+// click, and a click reaches the window clicked. Where ZANDREL_SDL_WM is
+// set a window manager frames the windows.
+void RunWindowsDestroyedByAnotherClient() {
+  RegisterLogClasses();
+  Log() = TLog{};
+  TWindowManager manager;
+  if (std::getenv("ZANDREL_SDL_WM")) {
+    ASSERT_TRUE(manager.Start()) << "openbox did not start";
+  }
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  auto make = [](DWORD exStyle, const char* title, DWORD style, TRect r, HWND parent, COLORREF back) {
+    HWND h = CreateWindowEx(exStyle, kLogClass, title, style, r.Left, r.Top, r.Width(), r.Height(), parent,
+                            nullptr, nullptr, nullptr);
+    Log().Handlers[h] = [back](HWND w, UINT m, WPARAM, LPARAM) { return TScene::Paint(w, m, back); };
+    return h;
+  };
+  HWND main = make(0, "Lost main", WS_OVERLAPPEDWINDOW, Bounds(60, 50, 500, 400), nullptr, RGB(40, 160, 80));
+  HWND child = make(0, "", WS_CHILD | WS_VISIBLE, Bounds(10, 10, 300, 250), main, RGB(255, 255, 255));
+  HWND bar = make(0, "Lost bar", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_THICKFRAME, Bounds(440, 90, 160, 60),
+                  main, RGB(250, 240, 150));
+  HWND tool = make(WS_EX_TOOLWINDOW, "Lost tool", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                   Bounds(440, 220, 160, 100), main, RGB(120, 180, 250));
+  HWND dialog = make(0, "Lost dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, Bounds(150, 120, 260, 160), main,
+                     RGB(230, 150, 200));
+  HWND hidden = make(WS_EX_TOOLWINDOW, "Lost hidden", WS_POPUP | WS_CAPTION | WS_SYSMENU,
+                     Bounds(620, 400, 160, 100), main, RGB(200, 200, 120));
+  ShowWindow(main, SW_SHOW);
+  SetFocus(child);
+  for (HWND h : {bar, tool, hidden}) ShowWindow(h, SW_SHOWNOACTIVATE);
+  auto onDesktop = [](HWND h, const char* title) {
+    TRect a;
+    return sdl::DesktopWindowArea(h, a) && !ShownXWindowTitled(title).empty();
+  };
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    return onDesktop(main, "Lost main") && onDesktop(bar, "Lost bar") && onDesktop(tool, "Lost tool") &&
+           onDesktop(hidden, "Lost hidden");
+  })) << "the windows were not shown";
+  ShowWindow(hidden, SW_HIDE);
+  ASSERT_TRUE(PumpFor(5000, [] { return ShownXWindowTitled("Lost hidden").empty(); }));
+  const std::string hiddenX = FirstLineOf({"xdotool", "search", "--name", "^Lost hidden$"});
+  ASSERT_FALSE(hiddenX.empty());
+
+  auto other = ztest::TX11Client::Open();
+  ASSERT_TRUE(other);
+  const std::vector<HWND> all{main, bar, tool, dialog, hidden};
+  // Whether the desktop window of h shows the window's pixels as the
+  // window system has them, where no other window that may be above it
+  // (any but its owner, with a margin for a window manager's frame) covers
+  // it: the X server keeps no pixels there.
+  auto showsItsPixels = [&](HWND h) {
+    std::vector<HWND> above;
+    for (HWND o : all)
+      if (o != h && o != GetWindow(h, GW_OWNER) && IsWindowVisible(o)) above.push_back(o);
+    headless::TScreenshot shown, own;
+    TRect area;
+    if (!sdl::CaptureDesktopWindow(h, shown) || !sdl::DesktopWindowArea(h, area)) return false;
+    const bool decorated = (GetWindowLongPtr(h, GWL_STYLE) & WS_CAPTION) == WS_CAPTION &&
+                           !(GetWindowLongPtr(h, GWL_EXSTYLE) & WS_EX_TOOLWINDOW);
+    if (decorated) {
+      own = ClientPixels(h);
+    } else if (!headless::CaptureWindow(h, own)) {
+      return false;
+    }
+    if (shown.Width != own.Width || shown.Height != own.Height) return false;
+    size_t compared = 0;
+    for (int y = 0; y < own.Height; ++y)
+      for (int x = 0; x < own.Width; ++x) {
+        const POINT at{area.Left + x, area.Top + y};
+        bool covered = false;
+        for (HWND o : above) {
+          RECT r;
+          GetWindowRect(o, &r);
+          covered = covered ||
+                    (at.X >= r.Left - 30 && at.X < r.Right + 30 && at.Y >= r.Top - 30 && at.Y < r.Bottom + 30);
+        }
+        if (covered) continue;
+        if (shown.At(x, y) != own.At(x, y)) return false;
+        ++compared;
+      }
+    return compared > 0;
+  };
+  // Destroys the desktop window of h, titled title, and waits for its new
+  // one, which shows the window.
+  auto destroyAndAwait = [&](HWND h, const char* title) {
+    const std::string gone = ShownXWindowTitled(title);
+    EXPECT_FALSE(gone.empty()) << title;
+    if (gone.empty()) return;
+    other->Destroy(std::stoul(gone));
+    std::string made;
+    EXPECT_TRUE(PumpFor(5000, [&] {
+      made = ShownXWindowTitled(title);
+      return !made.empty() && made != gone;
+    })) << title << ": no desktop window came instead of the one destroyed";
+    EXPECT_TRUE(IsWindowVisible(h)) << title;
+    EXPECT_TRUE(showsItsPixels(h)) << title << ": the new desktop window shows other pixels";
+  };
+  // A point inside both windows (a over b), and one of a alone.
+  auto over = [](HWND a, HWND b) {
+    RECT ra, rb;
+    GetWindowRect(a, &ra);
+    GetWindowRect(b, &rb);
+    const int left = std::max(ra.Left, rb.Left), top = std::max(ra.Top, rb.Top);
+    EXPECT_TRUE(left + 10 < std::min(ra.Right, rb.Right) && top + 30 < std::min(ra.Bottom, rb.Bottom))
+        << "the windows do not overlap";
+    return POINT{left + 10, top + 30};
+  };
+
+  {
+    SCOPED_TRACE("the main window");
+    destroyAndAwait(main, "Lost main");
+    EXPECT_TRUE(KeyReaches(child, 'k')) << "a key after the main window came back went nowhere";
+    EXPECT_TRUE(ClickReaches(bar, over(bar, main))) << "the floating bar is no longer above its owner";
+    EXPECT_TRUE(ClickReaches(tool, over(tool, main))) << "the tool window is no longer above its owner";
+    POINT inChild{40, 40};
+    ClientToScreen(child, &inChild);
+    EXPECT_TRUE(ClickReaches(child, inChild));
+  }
+  for (const auto& [h, title] : {std::pair{bar, "Lost bar"}, std::pair{tool, "Lost tool"}}) {
+    SCOPED_TRACE(title);
+    destroyAndAwait(h, title);
+    EXPECT_TRUE(ClickReaches(h, over(h, main)));
+  }
+  {
+    SCOPED_TRACE("a modal dialog, then its owner");
+    EnableWindow(main, FALSE);
+    ShowWindow(dialog, SW_SHOW);
+    ASSERT_TRUE(PumpFor(5000, [&] { return onDesktop(dialog, "Lost dialog"); }));
+    ASSERT_TRUE(KeyReaches(dialog, 'a')) << "the dialog took no key to begin with";
+    destroyAndAwait(dialog, "Lost dialog");
+    EXPECT_TRUE(KeyReaches(dialog, 'b')) << "a key after the dialog came back went nowhere";
+    EXPECT_TRUE(ClickReaches(dialog, over(dialog, main)));
+    destroyAndAwait(main, "Lost main");
+    EXPECT_TRUE(ClickReaches(dialog, over(dialog, main))) << "the dialog is no longer above its owner";
+    EXPECT_TRUE(KeyReaches(dialog, 'c')) << "a key after the owner came back went nowhere";
+    EnableWindow(main, TRUE);
+    DestroyWindow(dialog);
+  }
+  {
+    SCOPED_TRACE("a hidden window, shown again");
+    other->Destroy(std::stoul(hiddenX));
+    ShowWindow(hidden, SW_SHOWNOACTIVATE);
+    std::string made;
+    ASSERT_TRUE(PumpFor(5000, [&] {
+      made = ShownXWindowTitled("Lost hidden");
+      return !made.empty() && made != hiddenX;
+    })) << "the hidden window did not show";
+    RECT r;
+    GetWindowRect(hidden, &r);
+    EXPECT_TRUE(ClickReaches(hidden, POINT{r.Left + 20, r.Top + 30}));
+  }
+  for (HWND h : {hidden, tool, bar, main}) DestroyWindow(h);
+  PumpFor(50);
+}
+
 // The desktop backend starts without waiting on other programs: where no
 // session bus runs, none is started for it (the bus library would spawn
 // its launcher and wait for it), and the environment stays as it was for
@@ -1351,19 +1670,28 @@ void AbortAfter(unsigned seconds) {
 // Runs this test program's test `name` again in a child process on a
 // virtual X server of its own, so a desktop the tests run on is never
 // touched; `tools` must be installed for it.
-void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools,
-                         const std::string& serverArgs = "", const std::string& childEnv = "") {
+// Returns what the child printed.
+std::string RunOnVirtualDesktop(const char* name, std::vector<const char*> tools,
+                                const std::string& serverArgs = "", const std::string& childEnv = "") {
   tools.insert(tools.end(), {"xvfb-run", "Xvfb", "xauth", "xdotool", "import"});
   for (const char* tool : tools)
-    if (!OnPath(tool))
-      GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); "
-                   << "the desktop tests need a virtual X server and its input tool";
+    if (!OnPath(tool)) {
+      [&] {
+        GTEST_SKIP() << tool << " is not installed (scripts/setup installs it); "
+                     << "the desktop tests need a virtual X server and its input tool";
+      }();
+      return "";
+    }
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
+  EXPECT_GT(n, 0);
+  if (n <= 0) return "";
   self[n] = 0;
   char cwd[4096];
-  ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+  if (!getcwd(cwd, sizeof cwd)) {
+    ADD_FAILURE() << "no working folder";
+    return "";
+  }
   // The desktop libraries keep a few buffers to the end (the tree's one
   // list of what system libraries leak); our own leaks are found by every
   // other test.
@@ -1378,6 +1706,7 @@ void RunOnVirtualDesktop(const char* name, std::vector<const char*> tools,
                                  std::string("--gtest_filter=SdlDesktop.") + name});
   auto r = ztest::RunProgram(command);
   EXPECT_EQ(r.Status, 0) << r.Output;
+  return r.Output;
 }
 
 // Each run takes seconds; a sanitizer build on a loaded machine some more.
@@ -1444,8 +1773,8 @@ TEST(SdlDesktop, AnswersThatFailEndNothing) {
     alarm(0);
     return;
   }
-  // Without big requests the largest request is some 256 KB, so a round
-  // of the race costs little.
+  // Without big requests the largest request is some 256 KB, so the text
+  // served costs little.
   RunOnVirtualDesktop("AnswersThatFailEndNothing", {}, " -extension BIG-REQUESTS");
 }
 
@@ -1457,7 +1786,25 @@ TEST(SdlDesktop, ChecksConnectionRefusedIsAskedForAgain) {
     ExpectNoErrorsOfOwnRequests();
     return;
   }
-  RunOnVirtualDesktop("ChecksConnectionRefusedIsAskedForAgain", {}, " -maxclients 64");
+  const std::string said = RunOnVirtualDesktop("ChecksConnectionRefusedIsAskedForAgain", {}, " -maxclients 64");
+  // One line for the test's own client refused, one for each of the two
+  // tries refused.
+  size_t lines = 0;
+  for (size_t at = said.find("Maximum number of clients"); at != std::string::npos;
+       at = said.find("Maximum number of clients", at + 1))
+    ++lines;
+  EXPECT_EQ(lines, 3u) << said;
+}
+
+TEST(SdlDesktop, RepeatedMessagesAreSaidOncePerDoubling) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunRepeatedMessages();
+    alarm(0);
+    return;
+  }
+  // Without big requests a text too long for the clipboard is some 256 KB.
+  RunOnVirtualDesktop("RepeatedMessagesAreSaidOncePerDoubling", {}, " -extension BIG-REQUESTS");
 }
 
 TEST(SdlDesktop, WindowManagerRacesEndNothing) {
@@ -1495,6 +1842,18 @@ TEST(SdlDesktop, PixelsPutReachTheWindowWithAndWithoutSharedMemory) {
   // A server without the extension, as a remote one is to the program.
   RunOnVirtualDesktop("PixelsPutReachTheWindowWithAndWithoutSharedMemory", {},
                       " -extension MIT-SHM", "ZANDREL_SDL_SHARED=0");
+}
+
+TEST(SdlDesktop, WindowsAnotherClientDestroysComeBackAndTakeInput) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunWindowsDestroyedByAnotherClient();
+    alarm(0);
+    ExpectNoErrorsOfOwnRequests();
+    return;
+  }
+  RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {});
+  RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {"openbox"}, "", "ZANDREL_SDL_WM=1");
 }
 
 TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {

@@ -46,4 +46,12 @@ unsigned long XWindowOf(SDL_Window* window) {
   return info.info.x11.window;
 }
 
+void ReadEventsUnhandled(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  // The reply comes after every event the server sent before it.
+  XSync(info.info.x11.display, False);
+}
+
 }  // namespace plat::testing

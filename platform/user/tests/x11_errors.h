@@ -1,6 +1,6 @@
 // Shared by the desktop tests: requests of the program's own connection
-// that fail on what is its own, the server's or None, and the X window of
-// an SDL window. Implemented in
+// that fail on what is its own, the server's or None, the X window of an
+// SDL window, and events read but not yet handled. Implemented in
 // x11_errors.cpp, apart from the rest since the X11 headers define names
 // the window system uses.
 #pragma once
@@ -22,5 +22,10 @@ unsigned long FailOwnRequest(SDL_Window* window, TOwnFault fault);
 
 // The X window of an SDL window, as a number.
 unsigned long XWindowOf(SDL_Window* window);
+
+// Makes the connection of window read every event the server has sent it
+// so far, which goes through the connection's checks as it is read; SDL
+// handles them when it next looks at its events.
+void ReadEventsUnhandled(SDL_Window* window);
 
 }  // namespace plat::testing

@@ -158,6 +158,7 @@ class TSdlBackend : public TUserBackend {
   void SyncWindow(HWND hWnd);
   void DropWindow(HWND hWnd);
   void DestroyDesktopWindow(SDL_Window* window);
+  void RemakeDestroyedWindows();
   void SayIgnoredXErrors();
   void Present(bool force);
   bool PresentWindow(HWND hWnd, TDesktopWindow& d, bool force);
@@ -204,6 +205,8 @@ class TSdlBackend : public TUserBackend {
   uint64_t FOtherClientErrorsSaid = 0;
   uint64_t FWindowManagerRacesSaid = 0;
   uint64_t FOtherClientMessagesSaid = 0;
+  uint64_t FClipboardTextsLeftOut = 0;  // texts too long for the desktop's clipboard
+  uint64_t FClipboardTextsLeftOutSaid = 0;
   TPoint FOrigin;  // desktop coordinates of the primary monitor's corner
   std::map<HWND, TDesktopWindow> FWindows;
   std::map<uint32_t, HWND> FById;
@@ -418,16 +421,78 @@ void TSdlBackend::DestroyDesktopWindow(SDL_Window* window) {
   SDL_DestroyWindow(window);
 }
 
+// A desktop window another client destroyed is gone from the desktop while
+// the window system still has its window, which would stay unseen and take
+// no input for good: it gets a new desktop window, shown as the window is
+// (a hidden one gets it when it is shown again), with everything the
+// window holds. Windows it owns are told their owner anew, and the windows
+// the window system stacks above it go above it again. Where no desktop
+// window can be made for a window the program shows, the program could
+// only go on unseen: it ends, as when its display goes.
+void TSdlBackend::RemakeDestroyedWindows() {
+  if (!FX11) return;
+  const std::vector<unsigned long> gone = FX11->TakeWindowsDestroyedByOthers();
+  if (gone.empty()) return;
+  auto destroyed = [&gone](SDL_Window* window) {
+    return std::find(gone.begin(), gone.end(), TX11Connection::WindowOf(window)) != gone.end();
+  };
+  if (FOverlay && destroyed(FOverlay)) {
+    FX11->Lost(FOverlay);
+    HideOverlay();
+    FShownOverlay = UINT64_MAX;  // made again at the next presentation, if marks remain
+  }
+  std::vector<HWND> lost, owned;
+  for (auto& [hWnd, d] : FWindows)
+    if (destroyed(d.Window)) lost.push_back(hWnd);
+  for (HWND hWnd : lost) {
+    for (auto& [other, d] : FWindows)
+      if (d.OwnedBy == hWnd) {
+        d.OwnedBy = nullptr;
+        owned.push_back(other);
+      }
+    FX11->Lost(FWindows[hWnd].Window);
+    DropWindow(hWnd);
+  }
+  if (lost.empty()) return;
+  {
+    std::lock_guard lock(FLock);
+    FPending.insert(lost.begin(), lost.end());
+    FPending.insert(owned.begin(), owned.end());
+  }
+  SyncWindows();
+  for (HWND hWnd : lost) {
+    const TWindowLook look = LookOf(hWnd);
+    if (look.Exists && look.Visible && FWindows.find(hWnd) == FWindows.end()) {
+      std::fprintf(stderr,
+                   "A window another client destroyed cannot be shown on the desktop again (%s): "
+                   "the program ends, as when its display goes\n",
+                   SDL_GetError());
+      std::exit(1);
+    }
+  }
+  // The new desktop windows came on top of the rest: from the lowest of
+  // them up, every window shown is raised in the window system's order,
+  // which stacks them as the window system has them.
+  std::vector<HWND> stacked;  // the top first
+  for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) stacked.push_back(h);
+  auto lowest = std::find_first_of(stacked.rbegin(), stacked.rend(), lost.begin(), lost.end());
+  for (auto h = lowest; h != stacked.rend(); ++h) {
+    auto it = FWindows.find(*h);
+    if (it == FWindows.end()) continue;
+    const TDesktopWindow& d = it->second;
+    if (d.Visible && !d.Minimized && !d.Iconic) RequestOfDesktop(d.Window, TDesktopRequest::Show);
+  }
+}
+
 // Errors the X11 watch took for the program are said on the debug output,
-// the last one of each kind of each batch: requests on windows it had
-// destroyed, requests naming what another client gave it (the window of a
-// requestor of the clipboard gone before its answer), and the keyboard
-// given to a window a window manager had taken out of view; so are other
-// clients' messages left unanswered.
+// the last one of each kind, by the rule for repeated messages (SayAgain):
+// requests on windows already destroyed, requests naming what another
+// client gave it (the window of a requestor of the clipboard gone before
+// its answer), and the keyboard given to a window a window manager had
+// taken out of view; so are other clients' messages left unanswered.
 void TSdlBackend::SayIgnoredXErrors() {
   auto say = [](const TIgnoredXErrors& errors, uint64_t& said, const char* whose) {
-    if (errors.Count == said) return;
-    said = errors.Count;
+    if (!SayAgain(errors.Count, said)) return;
     char text[200];
     std::snprintf(text, sizeof text,
                   "X error ignored: error %d of request %d named 0x%lx, %s (%llu so far)",
@@ -435,13 +500,12 @@ void TSdlBackend::SayIgnoredXErrors() {
                   static_cast<unsigned long long>(errors.Count));
     OutputDebugString(text);
   };
-  say(ErrorsOnDestroyedWindows(), FDestroyedWindowErrorsSaid, "a window the program destroyed");
+  say(ErrorsOnDestroyedWindows(), FDestroyedWindowErrorsSaid, "a window already destroyed");
   say(ErrorsOfOtherClients(), FOtherClientErrorsSaid, "another client's");
   say(ErrorsOfWindowManagerRaces(), FWindowManagerRacesSaid,
       "a window of the program's a window manager had not shown yet");
   const TOtherClientMessages messages = MessagesOfOtherClients();
-  if (messages.Dropped + messages.Refused != FOtherClientMessagesSaid) {
-    FOtherClientMessagesSaid = messages.Dropped + messages.Refused;
+  if (SayAgain(messages.Dropped + messages.Refused, FOtherClientMessagesSaid)) {
     char text[200];
     std::snprintf(text, sizeof text,
                   "Message of another client not answered: event %d named 0x%lx, which does not "
@@ -839,6 +903,7 @@ void TSdlBackend::PumpEvents() {
   }
   SDL_Event e;
   while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) Handle(e);
+  RemakeDestroyedWindows();
   SyncWindows();
   SayIgnoredXErrors();
   // Pixels are shown before each wait; a loop that never waits shows them
@@ -1118,7 +1183,13 @@ void TSdlBackend::HandleWindowEvent(const SDL_WindowEvent& e) {
       break;
     case SDL_WINDOWEVENT_MOVED: {
       // The desktop moved it (the window manager, for decorated windows).
-      int dx = e.data1 - FOrigin.X - d.Area.Left, dy = e.data2 - FOrigin.Y - d.Area.Top;
+      // SDL reads where an X11 window moved against its parent as it is
+      // when SDL reads the event, which a window manager may have changed
+      // since (taking the window into a frame): where the desktop says
+      // where the window is now, that counts.
+      int x = e.data1, y = e.data2;
+      DesktopPlace(d.Window, x, y);
+      int dx = x - FOrigin.X - d.Area.Left, dy = y - FOrigin.Y - d.Area.Top;
       if (!dx && !dy) break;
       RECT wr;
       GetWindowRect(hWnd, &wr);
@@ -1323,12 +1394,13 @@ void TSdlBackend::GiveDesktopClipboardText(const std::string& text) {
     std::lock_guard lock(FLock);
     FClipboardGiven = given;
   }
-  if (!fits) {
-    char said[160];
+  if (!fits && SayAgain(++FClipboardTextsLeftOut, FClipboardTextsLeftOutSaid)) {
+    char said[200];
     std::snprintf(said, sizeof said,
                   "Clipboard text of %zu bytes is longer than the desktop takes at once (%zu): "
-                  "the desktop's clipboard is left empty",
-                  text.size(), FX11->LargestProperty());
+                  "the desktop's clipboard is left empty (%llu so far)",
+                  text.size(), FX11->LargestProperty(),
+                  static_cast<unsigned long long>(FClipboardTextsLeftOut));
     OutputDebugString(said);
   }
   SDL_SetClipboardText(given.c_str());

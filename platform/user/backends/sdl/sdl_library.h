@@ -28,7 +28,7 @@ extern "C" SDL_bool SDL_GetWindowWMInfo(SDL_Window* window, SDL_SysWMinfo* info)
   X(SDL_GetDisplayUsableBounds) X(SDL_CreateWindow) X(SDL_CreateShapedWindow)                     \
   X(SDL_SetWindowShape) X(SDL_DestroyWindow) X(SDL_GetWindowID) X(SDL_GetWindowPosition)          \
   X(SDL_SetWindowPosition) X(SDL_GetWindowSize) X(SDL_SetWindowSize) X(SDL_SetWindowTitle)        \
-  X(SDL_SetWindowAlwaysOnTop) X(SDL_SetWindowInputFocus) X(SDL_SetWindowModalFor)                 \
+  X(SDL_SetWindowAlwaysOnTop) X(SDL_SetWindowInputFocus) X(SDL_SetWindowModalFor) X(SDL_GetWindowFlags) \
   X(SDL_ShowWindow) X(SDL_HideWindow) X(SDL_MinimizeWindow) X(SDL_RestoreWindow)                  \
   X(SDL_GetWindowWMInfo) X(SDL_GetKeyboardFocus) X(SDL_GetGlobalMouseState)                       \
   X(SDL_GetWindowSurface) X(SDL_UpdateWindowSurface) X(SDL_UpdateWindowSurfaceRects)              \

@@ -9,6 +9,7 @@
 #include "platform/user/backends/sdl/sdl_x11.h"
 #include "platform/rtl/never_destroyed.h"
 // Before the X11 headers, whose names the window system's headers must not see.
+#include "platform/rtl/clock.h"
 #include "platform/user/backends/sdl/sdl_library.h"
 
 #include <SDL_syswm.h>
@@ -84,6 +85,8 @@ struct TXlib {
   decltype(&::XOpenDisplay) OpenDisplay = nullptr;
   decltype(&::XESetWireToEvent) SetWireToEvent = nullptr;
   decltype(&::XESetWireToError) SetWireToError = nullptr;
+  decltype(&::XPutBackEvent) PutBackEvent = nullptr;
+  decltype(&::XTranslateCoordinates) TranslateCoordinates = nullptr;
 };
 
 const TXlib* Xlib() {
@@ -112,7 +115,8 @@ const TXlib* Xlib() {
       get(found.ExtendedMaxRequestSize, "XExtendedMaxRequestSize") &&
       get(found.InternAtoms, "XInternAtoms") && get(found.GetAtomName, "XGetAtomName") &&
       get(found.OpenDisplay, "XOpenDisplay") && get(found.SetWireToEvent, "XESetWireToEvent") &&
-      get(found.SetWireToError, "XESetWireToError");
+      get(found.SetWireToError, "XESetWireToError") && get(found.PutBackEvent, "XPutBackEvent") &&
+      get(found.TranslateCoordinates, "XTranslateCoordinates");
   return complete ? &found : nullptr;
 }
 
@@ -191,6 +195,11 @@ static_assert(std::size(kCheckedAtomNames) == kCheckedAtoms);
 // A drag source's list of types is read this far; sources offer a few.
 constexpr long kMostDragTypes = 1024;
 
+// The checks' own connection, refused, is asked for again no sooner than
+// this after the refusal, twice as late after each refusal in a row, up
+// to the most (runtime clock, milliseconds).
+constexpr uint64_t kFirstConnectionRetry = 1000, kMostConnectionRetry = 64000;
+
 using TWireToEvent = Bool (*)(Display*, XEvent*, xEvent*);
 
 // What the checks of other clients' messages keep. Used on the thread that
@@ -201,6 +210,9 @@ struct TMessageChecks {
   // A connection of the checks' own, opened when needed (AskingDisplay):
   // while SDL's connection reads its events, no request can be made on it.
   Display* Asking = nullptr;
+  // After a refusal of it: when it may be asked for again, and the wait
+  // that was (0: it was not refused).
+  uint64_t RetryAt = 0, RetryWait = 0;
   TWireToEvent Before[128] = {};  // the conversions the checks follow, by event type
   Atom Atoms[kCheckedAtoms] = {};
   Atom Existing[64] = {};  // atoms found to exist since (atoms are never freed)
@@ -209,11 +221,13 @@ struct TMessageChecks {
 };
 
 // The watch on X errors: every error is recorded, and none ends the
-// program. Three kinds are expected. Requests on the windows the backend
-// destroyed last: one may reach the server after its window is gone (one
-// sent through another connection, or one the server had not taken yet);
-// errors come a moment after their request, long before this many more
-// windows are destroyed. Requests naming another client's window
+// program. Three kinds are expected. Requests on the windows destroyed
+// last, by the backend or by another client: one may reach the server
+// after its window is gone (one sent through another connection, or one
+// the server had not taken yet, or one sent before the program heard that
+// another client destroyed the window); errors come a moment after their
+// request, long before this many more windows are destroyed. Requests
+// naming another client's window
 // (NamesOtherClients): a clipboard requestor's window, gone before its
 // answer, a drag source's, or a window manager's frame. And the keyboard
 // given to a window a window manager has just taken out of view
@@ -226,12 +240,21 @@ struct TXErrorWatch {
   // The resource ids of the program's own connection: id & ~Mask == Base.
   XID OwnBase = 0, OwnMask = 0;
   TIgnoredXErrors OnDestroyedWindows, OfOtherClients, OfWindowManagerRaces, OfOwnRequests;
+  uint64_t OwnRequestsSaid = 0;  // the count the last one said had (SayAgain)
+  // The program's windows another client destroyed, not taken yet
+  // (TakeWindowsDestroyedByOthers).
+  std::vector<::Window> DestroyedByOthers;
   TOtherClientMessages Messages;
   TMessageChecks Checks;
 };
 TXErrorWatch& Watch() {
   static TNeverDestroyed<TXErrorWatch> watch;  // errors may come at exit
   return *watch;
+}
+
+void RememberDestroyed(TXErrorWatch& w, ::Window window) {
+  w.Ids[w.Next] = window;
+  w.Next = (w.Next + 1) % std::size(w.Ids);
 }
 
 bool OnDestroyedWindow(const TXErrorWatch& w, const XErrorEvent& error) {
@@ -282,9 +305,10 @@ bool RacesWindowManager(const XErrorEvent& error) {
 }
 
 // Records the error under its kind; the program goes on, whatever failed.
-// One of the program's own is said on the debug output as it comes, unless
-// it repeats the last one (a window drawn on frame after frame); the error's
-// text, as the X library words it, is looked up without a request.
+// One of the program's own is said on the debug output as it comes, as the
+// backend's rule for repeated messages lets it (SayAgain: the first, then
+// once per doubling of their count); the error's text, as the X library
+// words it, is looked up without a request.
 int OnXError(Display* display, XErrorEvent* error) {
   TXErrorWatch& w = Watch();
   uint64_t own;
@@ -294,13 +318,11 @@ int OnXError(Display* display, XErrorEvent* error) {
                             : NamesOtherClients(w, *error) ? w.OfOtherClients
                             : RacesWindowManager(*error)   ? w.OfWindowManagerRaces
                                                            : w.OfOwnRequests;
-    const bool repeated = kind.Count > 0 && kind.Code == error->error_code &&
-                          kind.Request == error->request_code && kind.Resource == error->resourceid;
     ++kind.Count;
     kind.Code = error->error_code;
     kind.Request = error->request_code;
     kind.Resource = error->resourceid;
-    if (&kind != &w.OfOwnRequests || repeated) return 0;
+    if (&kind != &w.OfOwnRequests || !SayAgain(kind.Count, w.OwnRequestsSaid)) return 0;
     own = kind.Count;
   }
   char name[80] = "";
@@ -353,17 +375,23 @@ std::vector<long> LongsOf(const TXlib& x, Display* display, ::Window window, Ato
 Bool DropAnsweringError(Display*, XErrorEvent*, xError*) { return False; }
 
 // The checks' own connection, nil where the server cannot be reached now
-// (one at its limit of clients): asked for again when next needed. Its
-// errors are dropped by the connection itself: the process's handler,
-// which other connections' errors may reach on other threads meanwhile, is
-// left as it is.
+// (one at its limit of clients): asked for again when next needed, paced
+// (kFirstConnectionRetry). Its errors are dropped by the connection
+// itself: the process's handler, which other connections' errors may reach
+// on other threads meanwhile, is left as it is.
 Display* AskingDisplay(TMessageChecks& c) {
+  if (c.Asking) return c.Asking;
+  const uint64_t now = GetTickCount64();
+  if (c.RetryWait != 0 && now < c.RetryAt) return nullptr;
+  c.Asking = c.X->OpenDisplay(DisplayString(c.Own));
   if (!c.Asking) {
-    c.Asking = c.X->OpenDisplay(DisplayString(c.Own));
-    if (c.Asking)
-      for (int code = 1; code < FirstExtensionError; ++code)
-        c.X->SetWireToError(c.Asking, code, DropAnsweringError);
+    c.RetryWait = c.RetryWait == 0 ? kFirstConnectionRetry : std::min(2 * c.RetryWait, kMostConnectionRetry);
+    c.RetryAt = now + c.RetryWait;
+    return nullptr;
   }
+  c.RetryWait = 0;
+  for (int code = 1; code < FirstExtensionError; ++code)
+    c.X->SetWireToError(c.Asking, code, DropAnsweringError);
   return c.Asking;
 }
 
@@ -498,12 +526,30 @@ void CheckOtherClientsMessage(TXErrorWatch& w, XEvent& event) {
   }
 }
 
-// Converts an event of SDL's connection as it is read, then checks it.
+// A window of the program's range destroyed: one the program did not
+// destroy itself (Destroying) was destroyed by another client, which SDL
+// passes over. Errors naming it from now on are the watch's: requests the
+// program sent before it heard of it reach the server after the window.
+void NoteDestroyed(TXErrorWatch& w, ::Window window) {
+  std::lock_guard lock(w.Lock);
+  if (w.OwnMask == 0 || (window & ~w.OwnMask) != w.OwnBase) return;
+  if (std::find(std::begin(w.Ids), std::end(w.Ids), window) != std::end(w.Ids)) return;
+  RememberDestroyed(w, window);
+  if (w.DestroyedByOthers.size() < std::size(w.Ids)) w.DestroyedByOthers.push_back(window);
+}
+
+// Converts an event of SDL's connection as it is read, then checks it, or
+// notes the window it says was destroyed: at once, since errors that
+// follow it on the connection name that window.
 Bool OnWireEvent(Display* display, XEvent* event, xEvent* wire) {
   TXErrorWatch& w = Watch();
   const TWireToEvent before = w.Checks.Before[wire->u.u.type & 0x7F];
   if (!before || !before(display, event, wire)) return False;
-  if (display == w.Checks.Own) CheckOtherClientsMessage(w, *event);
+  if (display != w.Checks.Own) return True;
+  if (event->type == DestroyNotify)
+    NoteDestroyed(w, event->xdestroywindow.window);
+  else
+    CheckOtherClientsMessage(w, *event);
   return True;
 }
 
@@ -587,6 +633,19 @@ bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized) {
     for (long atom : LongsOf(*x, display, xWindow, x->InternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 64))
       minimized = minimized || Atom(atom) == hidden;
   }
+  return true;
+}
+
+bool DesktopPlace(SDL_Window* window, int& x, int& y) {
+  Display* display;
+  ::Window xWindow, child;
+  const TXlib* xlib = Xlib();
+  int rootX = 0, rootY = 0;
+  if (!xlib || !X11Of(window, display, xWindow) ||
+      !xlib->TranslateCoordinates(display, xWindow, DefaultRootWindow(display), 0, 0, &rootX, &rootY, &child))
+    return false;
+  x = rootX;
+  y = rootY;
   return true;
 }
 
@@ -675,7 +734,7 @@ std::unique_ptr<TX11Connection> TX11Connection::For(SDL_Window* window) {
     c.Own = display;
     c.LargestProperty = LargestPropertyOf(x, display);
     x.InternAtoms(display, const_cast<char**>(kCheckedAtomNames), int(kCheckedAtoms), False, c.Atoms);
-    for (int type : {ClientMessage, SelectionRequest, PropertyNotify})
+    for (int type : {ClientMessage, SelectionRequest, PropertyNotify, DestroyNotify})
       c.Before[type] = x.SetWireToEvent(display, type, OnWireEvent);
     std::lock_guard lock(w.Lock);
     w.OwnBase = display->resource_base;
@@ -706,8 +765,36 @@ void TX11Connection::Destroying(SDL_Window* window) {
   if (!X11Of(window, display, xWindow) || display != FLink->Dpy) return;
   TXErrorWatch& w = Watch();
   std::lock_guard lock(w.Lock);
-  w.Ids[w.Next] = xWindow;
-  w.Next = (w.Next + 1) % std::size(w.Ids);
+  RememberDestroyed(w, xWindow);
+}
+
+void TX11Connection::Lost(SDL_Window* window) {
+  Display* display;
+  ::Window xWindow;
+  if (!X11Of(window, display, xWindow) || display != FLink->Dpy ||
+      !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN))
+    return;
+  XEvent unmapped{};
+  unmapped.xunmap.type = UnmapNotify;
+  unmapped.xunmap.send_event = True;
+  unmapped.xunmap.display = display;
+  unmapped.xunmap.event = xWindow;
+  unmapped.xunmap.window = xWindow;
+  FLink->X->PutBackEvent(display, &unmapped);
+}
+
+std::vector<unsigned long> TX11Connection::TakeWindowsDestroyedByOthers() {
+  TXErrorWatch& w = Watch();
+  std::lock_guard lock(w.Lock);
+  std::vector<unsigned long> taken(w.DestroyedByOthers.begin(), w.DestroyedByOthers.end());
+  w.DestroyedByOthers.clear();
+  return taken;
+}
+
+unsigned long TX11Connection::WindowOf(SDL_Window* window) {
+  Display* display;
+  ::Window xWindow;
+  return X11Of(window, display, xWindow) ? xWindow : 0;
 }
 
 TIgnoredXErrors ErrorsOnDestroyedWindows() {
@@ -995,6 +1082,7 @@ bool RequestOfX11(SDL_Window*, TDesktopRequest) { return false; }
 
 bool RootPointerFromSdl(const SDL_Event&, int&, int&) { return false; }
 bool DesktopHoldsMinimized(SDL_Window*, bool&) { return false; }
+bool DesktopPlace(SDL_Window*, int&, int&) { return false; }
 bool ShowInputlessWindow(SDL_Window*) { return false; }
 bool SetWindowFunctions(SDL_Window*, bool, bool, bool) { return false; }
 
@@ -1005,6 +1093,9 @@ TX11Connection::~TX11Connection() = default;
 bool TX11Connection::Wait(int, int) { return true; }
 size_t TX11Connection::LargestProperty() const { return 0; }
 void TX11Connection::Destroying(SDL_Window*) {}
+void TX11Connection::Lost(SDL_Window*) {}
+std::vector<unsigned long> TX11Connection::TakeWindowsDestroyedByOthers() { return {}; }
+unsigned long TX11Connection::WindowOf(SDL_Window*) { return 0; }
 TIgnoredXErrors ErrorsOnDestroyedWindows() { return {}; }
 TIgnoredXErrors ErrorsOfOtherClients() { return {}; }
 TIgnoredXErrors ErrorsOfWindowManagerRaces() { return {}; }
@@ -1022,6 +1113,12 @@ bool TX11Pixels::SharesMemory() const { return false; }
 bool TX11Pixels::Read(int, int, std::vector<uint32_t>&) { return false; }
 
 #endif
+
+bool SayAgain(uint64_t count, uint64_t& said) {
+  if (count == 0 || count / 2 < said) return false;
+  said = count;
+  return true;
+}
 
 bool RequestOfDesktop(SDL_Window* window, TDesktopRequest request) {
   if (RequestOfX11(window, request)) return true;

@@ -51,6 +51,11 @@ bool RequestOfDesktop(SDL_Window* window, TDesktopRequest request);
 // cannot tell (not X11), leaving minimized as it was.
 bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized);
 
+// Where an X11 desktop shows the window's corner now, in desktop
+// coordinates; false, leaving x and y, where it cannot tell (not X11, the
+// window gone).
+bool DesktopPlace(SDL_Window* window, int& x, int& y);
+
 // Tells an X11 desktop which functions a framed window offers (the Motif
 // hints' functions field, beside its decorations): moving and closing
 // always; minimising, maximising and resizing as given. Without it the
@@ -64,9 +69,10 @@ class TX11Connection {
   // Nil where the desktop is not X11. The first one made starts the watch
   // on X errors, which lasts for the rest of the program's life. No error
   // of any request ends the program: each is recorded by its kind, and the
-  // program goes on. Three kinds are expected: errors on a window the
-  // program destroyed (a request that reached the server after the window
-  // was gone); errors naming another client's window (a requestor of the
+  // program goes on. Three kinds are expected: errors on a window already
+  // destroyed, by the program or by another client (a request that
+  // reached the server after the window was gone); errors naming another
+  // client's window (a requestor of the
   // clipboard or a drag source, gone before its answer, a window manager's
   // frame); and the keyboard given to a window of its own that is mapped
   // but not viewable, a race with a window manager taking the window into
@@ -84,9 +90,15 @@ class TX11Connection {
   // selection request that cannot be served is refused (answered "no");
   // one naming no property, as obsolete clients ask, is answered in the
   // property named by its target. The server is asked through a
-  // connection of the checks' own, opened when needed, and asked for again
-  // when the server refused it (a server at its limit of clients).
+  // connection of the checks' own, opened when needed. Refused (a server at
+  // its limit of clients, which the X library says on standard error each
+  // time), it is asked for again when needed a second later on the
+  // runtime clock, and after each refusal in a row twice as late as the
+  // last time, up to a minute; meanwhile the checks cannot ask, and what
+  // needed the answer is dropped or refused.
   static std::unique_ptr<TX11Connection> For(SDL_Window* window);
+  // The X window of an SDL window of an X11 desktop; 0 for none.
+  static unsigned long WindowOf(SDL_Window* window);
   ~TX11Connection();
   TX11Connection(const TX11Connection&) = delete;
   TX11Connection& operator=(const TX11Connection&) = delete;
@@ -104,6 +116,18 @@ class TX11Connection {
   // Called before an SDL window of this connection is destroyed: errors
   // naming it from then on are the watch's.
   void Destroying(SDL_Window* window);
+  // The program's X windows destroyed by another client since last asked
+  // (destroyed, that is, without Destroying first), heard as the
+  // connection read it; errors naming them from then on are the watch's,
+  // as for windows the program destroyed. SDL hears nothing of it.
+  std::vector<unsigned long> TakeWindowsDestroyedByOthers();
+  // Called before the SDL window of an X window another client destroyed
+  // is destroyed. SDL, destroying a window it takes for shown, hides it
+  // first and waits until the server says it was unmapped; the server
+  // said so as the window went, but SDL may still take it for shown
+  // (which would make it wait for good): it is said again, first in the
+  // connection's queue, where SDL finds it.
+  void Lost(SDL_Window* window);
 
  private:
   struct TLink;
@@ -119,7 +143,7 @@ struct TIgnoredXErrors {
   int Request = 0;
   unsigned long Resource = 0;
 };
-// Errors on windows the program had destroyed.
+// Errors on windows already destroyed, by the program or another client.
 TIgnoredXErrors ErrorsOnDestroyedWindows();
 // Errors naming another client's window.
 TIgnoredXErrors ErrorsOfOtherClients();
@@ -130,6 +154,15 @@ TIgnoredXErrors ErrorsOfWindowManagerRaces();
 // Errors of the program's own requests on what is its own, the server's or
 // None (every error of no kind above): found, though they end nothing.
 TIgnoredXErrors ErrorsOfOwnRequests();
+
+// The backend's one rule for what it says again and again on the debug
+// output (X errors of each kind, other clients' messages left unanswered,
+// texts the desktop's clipboard cannot take), which another client may
+// make it say at will: a message counted `count` times so far, last said
+// at the count `said`, is said the first time and again once its count has
+// doubled since (said is then set to count). Ten million errors make some
+// 25 lines, however they are spread over time.
+bool SayAgain(uint64_t count, uint64_t& said);
 
 // Messages of other clients the checks dropped (naming a window or an atom
 // that does not exist) or refused (selection requests answered "no"), and
