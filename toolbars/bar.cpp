@@ -561,6 +561,13 @@ void TcbBar::Assign(TPersistent* Source) {
     TCollectionItem::Assign(Source);
     return;
   }
+  // Copying the links, the docking and the row (a shown bar is placed
+  // anew) fires the manager's handlers (OnItemLinkDelete, OnItemLinkChange,
+  // OnBarDockingStyleChange, OnBarVisibleChange), which may free this bar
+  // or the source (with their managers or forms): the copy ends with the
+  // first of them that goes.
+  const TFreeMark Mine(FreeMarks()), Theirs(Other->FreeMarks());
+  const auto Gone = [&] { return Mine.Freed() || Theirs.Freed(); };
   SetAllowClose(Other->FAllowClose);
   SetAllowCustomizing(Other->FAllowCustomizing);
   SetAllowQuickCustomizing(Other->FAllowQuickCustomizing);
@@ -576,13 +583,17 @@ void TcbBar::Assign(TPersistent* Source) {
   SetFloatClientHeight(Other->FFloatClientHeight);
   SetHidden(Other->FHidden);
   SetIsMainMenu(Other->FIsMainMenu);
+  if (Gone()) return;
   SetItemLinks(Other->FItemLinks);
+  if (Gone()) return;
   SetNotDocking(Other->FNotDocking);
   SetOneOnRow(Other->FOneOnRow);
   SetRotateWhenVertical(Other->FRotateWhenVertical);
   SetRow(Other->FRow);
   SetWholeRow(Other->FWholeRow);
+  if (Gone()) return;
   SetDockingParams(Other->GetDockingStyle(), Other->FDockControl);
+  if (Gone()) return;
   SetUseRecentItems(Other->FUseRecentItems);
   SetUseRestSpace(Other->FUseRestSpace);
   SetFont(Other->FFont);

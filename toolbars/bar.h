@@ -12,6 +12,7 @@
 
 #include "platform/graphics/graphics_fwd.h"
 #include "platform/rtl/collections.h"
+#include "platform/rtl/free_watch.h"
 #include "toolbars/bar_types.h"
 
 namespace toolbars {
@@ -128,12 +129,19 @@ class TcbBar : public plat::TCollectionItem {
   void AddDetachingSubItem(TCustomcbBarSubItem* SubItem);
   void RemoveDetachingSubItem(TCustomcbBarSubItem* SubItem);
   void FontChanged(TObject* Sender);
+  // The manager's handlers that the bar's changes fire (its links', its
+  // docking's, its showing's) may free the bar (with the manager or the
+  // form): code that goes on with it afterwards makes a plat::TFreeMark on
+  // these first.
+  plat::TFreeMarks* FreeMarks() { return &FFreeMarks; }
 
  private:
   void LinksChanged(TObject* Sender);
   // Puts a new window where the bar stands: into its dock site or on the
   // screen.
   void PlaceWindow(TcbBarControl* Window);
+
+  plat::TFreeMarks FFreeMarks;
 
   // True from the start of the destructor: a manager that OnBarDelete
   // frees lets the bar leave its collection instead of freeing it again.

@@ -389,9 +389,15 @@ class TRestore {
   T FOld;
 };
 
+// The changes a load makes (links freed, made and changed, bars hidden,
+// docked and shown) fire the manager's handlers, which may free the
+// manager (with its form), a bar, a sub-item or a link: the load ends when
+// the manager or the bar or sub-item being filled goes, and a link that
+// goes is not filled further.
 class TLayoutLoader {
  public:
-  TLayoutLoader(TcbBarManager* Manager, TLayoutReader& Reader) : FManager(Manager), FR(Reader) {}
+  TLayoutLoader(TcbBarManager* Manager, TLayoutReader& Reader)
+      : FManager(Manager), FR(Reader), FManagerWatch(Manager) {}
 
   void Load() {
     const TScope Main;
@@ -414,7 +420,7 @@ class TLayoutLoader {
     const Integer BarCount = FR.Has(Main, "BarCount") ? FR.Int(Main, "BarCount", -1) : -1;
     if (BarCount >= 0 && BarCount <= kMaxStoredLayoutCount) {
       const Integer Stored = StoredBarCount(BarCount);
-      if (KeepsMainMenu(Stored)) LoadBars(Stored);
+      if (KeepsMainMenu(Stored) && !LoadBars(Stored)) return;
     }
     for (Integer i = 0; i < m->GetItemCount(); ++i) {
       auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(m->GetItem(i));
@@ -422,7 +428,7 @@ class TLayoutLoader {
       const TScope S{"SubItem_" + SubItem->GetName()};
       if (!FR.ScopeExists(S)) continue;
       if (FR.IsIni() && FR.Int(S, "ItemLinkCount", -1) < 0) continue;
-      LoadLinks(SubItem->GetItemLinks(), S, false);
+      if (!LoadLinks(SubItem->GetItemLinks(), S, false)) return;
     }
   }
 
@@ -456,21 +462,29 @@ class TLayoutLoader {
     }
   }
 
-  void LoadBars(Integer Stored) {
+  // False when the load ended.
+  bool LoadBars(Integer Stored) {
     TcbBars* Bars = FManager->GetBars();
-    for (Integer i = 0; i < Bars->GetCount(); ++i) Bars->GetItem(i)->SetVisible(false);
+    for (Integer i = 0; i < Bars->GetCount(); ++i) {
+      Bars->GetItem(i)->SetVisible(false);
+      if (FManagerWatch.Freed()) return false;
+    }
     for (Integer i = 0; i < Stored; ++i) {
       TcbBar* Bar = i < Bars->GetCount() ? Bars->GetItem(i) : Bars->Add();
+      // The manager going frees its bars too.
+      const TFreeMark BarMark(Bar->FreeMarks());
       const bool OldLock = Bar->GetLockUpdate();
       Bar->SetLockUpdate(true);
       try {
         LoadBar(Bar, {Indexed("Bar", i)});
       } catch (...) {
-        Bar->SetLockUpdate(OldLock);
+        if (!BarMark.Freed()) Bar->SetLockUpdate(OldLock);
         throw;
       }
+      if (BarMark.Freed()) return false;
       Bar->SetLockUpdate(OldLock);
     }
+    return true;
   }
 
   // A placed dock site of this manager named Name; nil for anything else.
@@ -484,7 +498,8 @@ class TLayoutLoader {
   static bool IsDockingStyle(Integer v) { return v >= dsNone && v <= dsBottom; }
 
   void LoadBar(TcbBar* Bar, const TScope& S) {
-    LoadLinks(Bar->GetItemLinks(), S, true);
+    const TFreeMark BarMark(Bar->FreeMarks());
+    if (!LoadLinks(Bar->GetItemLinks(), S, true)) return;
     try {
       Bar->SetCaption(FR.Str(S, "Caption", Bar->GetCaption()));
       const std::string Docked = FR.Has(S, "DockedDockControl") ? FR.Str(S, "DockedDockControl", "") : "";
@@ -506,26 +521,31 @@ class TLayoutLoader {
         Bar->SetDockControl(Site);
       else if (IsDockingStyle(Style))
         Bar->SetDockingStyle(static_cast<TcbBarDockingStyle>(Style));
+      if (BarMark.Freed()) return;
       const bool Visible = FR.Bool(S, "Visible", false);
       TcbBars* Bars = FManager->GetBars();
       Bars->SetRestoringLayout(true);
       try {
         Bar->SetVisible(Visible);
       } catch (...) {
-        Bars->SetRestoringLayout(false);
+        if (!FManagerWatch.Freed()) Bars->SetRestoringLayout(false);
         throw;
       }
-      Bars->SetRestoringLayout(false);
+      if (!FManagerWatch.Freed()) Bars->SetRestoringLayout(false);
     } catch (const Exception&) {
       // The bar is shown as it stands rather than lost.
-      Bar->SetVisible(true);
+      if (!BarMark.Freed()) Bar->SetVisible(true);
     }
   }
 
-  void LoadLinks(TcbBarItemLinks* Links, const TScope& S, bool OfBar) {
+  // False when the load ended (the links, or the manager, went).
+  bool LoadLinks(TcbBarItemLinks* Links, const TScope& S, bool OfBar) {
     const Integer Count = FR.Has(S, "ItemLinkCount") ? FR.Int(S, "ItemLinkCount", 0) : 0;
-    if (Count < 0 || Count > kMaxStoredLayoutCount) return;
+    if (Count < 0 || Count > kMaxStoredLayoutCount) return true;
+    const TFreeMark Mark(Links->FreeMarks());
+    const auto Gone = [&] { return Mark.Freed() || FManagerWatch.Freed(); };
     Links->Clear();
+    if (Gone()) return false;
     const bool Recent = FManager->GetStyle() != bmsStandard && Links->UsesRecentItems();
     try {
       for (Integer j = 0; j < Count; ++j) {
@@ -533,9 +553,10 @@ class TLayoutLoader {
         L.push_back(Indexed("ItemLink", j));
         if (!FR.IsIni() && !FR.ScopeExists(L)) continue;
         LoadLink(Links, L, OfBar, Recent);
+        if (Gone()) return false;
       }
     } catch (...) {
-      Links->RefreshRecentOrder(OfBar);
+      if (!Mark.Freed()) Links->RefreshRecentOrder(OfBar);
       throw;
     }
     // Places beyond the links read are no places.
@@ -543,6 +564,7 @@ class TLayoutLoader {
       if (Links->GetItem(j)->GetLoadedRecentIndex() >= Links->GetCount())
         Links->GetItem(j)->SetLoadedRecentIndex(-1);
     Links->RefreshRecentOrder(OfBar);
+    return !Gone();
   }
 
   void LoadLink(TcbBarItemLinks* Links, const TScope& L, bool OfBar, bool Recent) {
@@ -555,25 +577,31 @@ class TLayoutLoader {
     TcbBarItem* Item = Name.empty() ? nullptr : FManager->ItemByName(Name);
     if (Item == nullptr || Item->GetName() != Name) return;
     TcbBarItemLink* Link = Links->Add();
+    // Each setter fires OnItemLinkChange: filling the link ends when it goes.
+    const TFreeMark Made(Link->FreeMarks());
     try {
       Link->SetItem(Item);
     } catch (const Exception&) {
-      delete Link;
+      if (!Made.Freed()) delete Link;
       return;
     }
+    if (Made.Freed()) return;
     if (Link->GetItem() != Item) {
       delete Link;
       return;
     }
     try {
       Link->SetBeginGroup(FR.Bool(L, "BeginGroup", false));
+      if (Made.Freed()) return;
       TcbBarUserDefines Mask = ByteToMask(FR.UserDefine(L));
       Link->StoreUserDefine(Mask);
       if (Mask.Contains(udCaption)) Link->SetUserCaption(FR.Str(L, "UserCaption", ""));
+      if (Made.Freed()) return;
       if (Mask.Contains(udGlyph)) {
         TBitmap Glyph;
         if (FR.Glyph(L, &Glyph)) {
           Link->SetUserGlyph(&Glyph);
+          if (Made.Freed()) return;
         } else {
           Mask.Exclude(udGlyph);
           Link->StoreUserDefine(Mask);
@@ -582,8 +610,10 @@ class TLayoutLoader {
       if (Mask.Contains(udPaintStyle)) {
         const Integer v = FR.Int(L, "UserPaintStyle", psStandard);
         if (v >= psStandard && v <= psCaptionGlyph) Link->SetUserPaintStyle(static_cast<TcbBarPaintStyle>(v));
+        if (Made.Freed()) return;
       }
       if (Mask.Contains(udWidth)) Link->SetUserWidth(FR.Int(L, "UserWidth", 100));
+      if (Made.Freed()) return;
       if (OfBar && FR.Has(L, "Visible")) Link->SetLoadedVisible(FR.Bool(L, "Visible", true));
       if (Recent) {
         if (FR.Has(L, "UseCount")) Link->SetLoadedUseCount(FR.Int(L, "UseCount", 0));
@@ -596,6 +626,7 @@ class TLayoutLoader {
 
   TcbBarManager* FManager;
   TLayoutReader& FR;
+  const TFreeWatch FManagerWatch;
 };
 
 // Loads under the manager's update lock; the lock is restored and a
@@ -603,16 +634,19 @@ class TLayoutLoader {
 void RunLoad(TcbBarManager* Manager, TLayoutReader& Reader) {
   const bool OldLock = Manager->GetLockUpdate();
   Manager->SetLockUpdate(true);
+  // The load's handlers may free the manager.
+  const TFreeWatch Watch(Manager);
   try {
     TLayoutLoader(Manager, Reader).Load();
   } catch (...) {
     try {
-      Manager->SetLockUpdate(OldLock);
+      if (!Watch.Freed()) Manager->SetLockUpdate(OldLock);
     } catch (...) {
     }
     ReportFailure();
     return;
   }
+  if (Watch.Freed()) return;
   Manager->SetLockUpdate(OldLock);
   Manager->CheckFloatingBarsPos();
 }
@@ -832,36 +866,53 @@ void TcbBarManager::ResetUsageData() {
 
 namespace {
 
+// Links going, copied and changed below fire the manager's OnItemLinkDelete
+// and OnItemLinkChange, whose handlers may free the links (with their bar
+// or sub-item), the manager or its form: each walk ends when its links or
+// the manager go, and answers false then.
+
 // Links copied from the temporary form point at its items: each takes this
 // manager's item of the same name instead, or goes when there is none.
-void TakeOwnItems(TcbBarItemLinks* Links, TcbBarManager* Manager) {
+bool TakeOwnItems(TcbBarItemLinks* Links, TcbBarManager* Manager) {
+  const TFreeWatch ManagerWatch(Manager);
+  const TFreeMark LinksMark(Links->FreeMarks());
+  const auto Gone = [&] { return ManagerWatch.Freed() || LinksMark.Freed(); };
   for (Integer i = Links->GetCount() - 1; i >= 0; --i) {
     TcbBarItemLink* Link = Links->GetItem(i);
     TcbBarItem* Designed = Link->GetItem();
     TcbBarItem* Own = Designed != nullptr ? Manager->ItemByName(Designed->GetName()) : nullptr;
     if (Own == nullptr || Own->GetName() != Designed->GetName()) {
       delete Link;
+      if (Gone()) return false;
       continue;
     }
+    const TFreeMark LinkMark(Link->FreeMarks());
     try {
       Link->SetItem(Own);
     } catch (const Exception&) {
-      delete Link;
+      if (!LinkMark.Freed()) delete Link;
     }
+    if (Gone()) return false;
   }
+  return true;
 }
 
 // Links take the designed links and their recent-use settings.
-void AssignDesigned(TcbBarItemLinks* Links, TcbBarItemLinks* Designed, TcbBarManager* Manager) {
+bool AssignDesigned(TcbBarItemLinks* Links, TcbBarItemLinks* Designed, TcbBarManager* Manager) {
+  const TFreeWatch ManagerWatch(Manager);
+  const TFreeMark LinksMark(Links->FreeMarks());
   Links->Assign(Designed);
-  TakeOwnItems(Links, Manager);
+  if (ManagerWatch.Freed() || LinksMark.Freed() || !TakeOwnItems(Links, Manager)) return false;
   Links->AssignRecentSettings(Designed);
+  return true;
 }
 
 // Every sub-item reached from Links takes the links and recent-use settings
 // of the designed sub-item of the same name, and the walk goes on into them.
-void ResetSubItems(TcbBarItemLinks* Links, TcbBarManager* Manager, TcbBarManager* Designed,
+bool ResetSubItems(TcbBarItemLinks* Links, TcbBarManager* Manager, TcbBarManager* Designed,
                    std::vector<TcbBarItemLinks*>& Done) {
+  const TFreeWatch ManagerWatch(Manager);
+  const TFreeMark LinksMark(Links->FreeMarks());
   for (Integer i = 0; i < Links->GetCount(); ++i) {
     auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Links->GetItem(i)->GetItem());
     if (SubItem == nullptr) continue;
@@ -870,9 +921,12 @@ void ResetSubItems(TcbBarItemLinks* Links, TcbBarManager* Manager, TcbBarManager
     Done.push_back(Own);
     auto* Source = dynamic_cast<TCustomcbBarSubItem*>(Designed->ItemByName(SubItem->GetName()));
     if (Source == nullptr) continue;
-    AssignDesigned(Own, Source->GetItemLinks(), Manager);
-    ResetSubItems(Own, Manager, Designed, Done);
+    // A sub-item that went takes its walk along; this one goes on.
+    if (AssignDesigned(Own, Source->GetItemLinks(), Manager))
+      ResetSubItems(Own, Manager, Designed, Done);
+    if (ManagerWatch.Freed() || LinksMark.Freed()) return false;
   }
+  return true;
 }
 
 }  // namespace
@@ -885,9 +939,11 @@ void TcbBar::Reset() {
   auto* Designed = dynamic_cast<TcbBarManager*>(Temp->FindComponent(Manager->GetName()));
   if (Designed == nullptr || GetIndex() >= Designed->GetBars()->GetCount()) return;
   TcbBar* Source = Designed->GetBars()->GetItem(GetIndex());
-  // OnBarBeforeReset and OnBarVisibleChange may free this bar or the form.
+  // OnBarBeforeReset, OnBarVisibleChange and the links' handlers may free
+  // this bar, the manager or the form.
   plat::TFreeWatch ManagerWatch(Manager);
-  auto Gone = [&] { return ManagerWatch.Freed() || !Manager->GetBars()->Contains(this); };
+  const TFreeMark BarMark(FreeMarks());
+  auto Gone = [&] { return ManagerWatch.Freed() || BarMark.Freed(); };
   Manager->DoBarBeforeReset(this);
   if (Gone()) return;
   std::vector<TcbBarItemLinks*> Done;
@@ -902,9 +958,14 @@ void TcbBar::Reset() {
         return;
       }
       Assign(Source);
-      TakeOwnItems(FItemLinks, Manager);
-      FItemLinks->AssignRecentSettings(Source->GetItemLinks());
-      ResetSubItems(FItemLinks, Manager, Designed, Done);
+      if (!Gone() && TakeOwnItems(FItemLinks, Manager)) {
+        FItemLinks->AssignRecentSettings(Source->GetItemLinks());
+        ResetSubItems(FItemLinks, Manager, Designed, Done);
+      }
+      if (Gone()) {
+        if (!ManagerWatch.Freed()) Manager->SetLockUpdate(OldLock);
+        return;
+      }
     } catch (...) {
       if (!Gone()) SetVisible(WasVisible);
       if (!ManagerWatch.Freed()) Manager->SetLockUpdate(OldLock);
@@ -918,12 +979,13 @@ void TcbBar::Reset() {
     const bool OldLock = FLockUpdate;
     SetLockUpdate(true);
     try {
-      AssignDesigned(FItemLinks, Source->GetItemLinks(), Manager);
-      ResetSubItems(FItemLinks, Manager, Designed, Done);
+      if (AssignDesigned(FItemLinks, Source->GetItemLinks(), Manager))
+        ResetSubItems(FItemLinks, Manager, Designed, Done);
     } catch (...) {
-      SetLockUpdate(OldLock);
+      if (!Gone()) SetLockUpdate(OldLock);
       throw;
     }
+    if (Gone()) return;
     SetLockUpdate(OldLock);
   }
   Manager->DoBarAfterReset(this);

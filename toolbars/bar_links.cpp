@@ -88,10 +88,15 @@ TcbBarItemLink::~TcbBarItemLink() {
     // this link.
     SetCollection(nullptr);
   }
-  // Its OnItemLinkChange may free the manager too.
-  if (Transfer != nullptr &&
-      !Survives(Manager, [Transfer] { Transfer->SetBeginGroup(!Transfer->GetStoredBeginGroup()); }))
-    return;
+  // Its OnItemLinkChange may free the manager too, or only the bar or menu
+  // of these links.
+  if (Transfer != nullptr) {
+    const TFreeMark LinksMark(Links->FreeMarks());
+    if (!Survives(Manager,
+                  [Transfer] { Transfer->SetBeginGroup(!Transfer->GetStoredBeginGroup()); }) ||
+        LinksMark.Freed())
+      return;
+  }
   if (Links != nullptr) {
     TCustomcbBarControl* Bar = Links->GetBarControl();
     if (IsBarControlAlive(Bar) && Bar->HandleAllocated() && !Bar->IsDestroying()) {

@@ -205,6 +205,9 @@ class TcbBarItemLinks : public plat::TCollection {
   void SetShownRecentCount(Integer Count);
   void RestoreShownRecentCount();
   bool UsesRecentItems() const;
+  // Applies the links' usage data, their visibility as loaded too when
+  // ApplyVisibility, and their places as loaded; ends at once when a
+  // handler that a link shown or hidden fires frees the links.
   void RefreshRecentOrder(bool ApplyVisibility);
   void AssignRecentSettings(TcbBarItemLinks* Other);
   void PackRecentOrder();

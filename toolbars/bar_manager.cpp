@@ -970,27 +970,46 @@ void TcbBarManager::DoShowToolbarsPopup(TcbBarItemLinks* Links) {
 void TcbBarManager::Loaded() {
   TComponent::Loaded();
   if (FLockUpdate) return;
+  // Links and bars shown or hidden, and a stored layout loaded, fire this
+  // manager's handlers, which may free it (with its form), an item or a
+  // bar: the work ends when the manager goes, and passes over what else
+  // went.
+  const TFreeWatch Watch(this);
   FBars->SetRestoringLayout(true);
   try {
     for (TcbBarItem* Item : std::vector<TcbBarItem*>(FItems)) {
-      if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item))
+      if (std::find(FItems.begin(), FItems.end(), Item) == FItems.end()) continue;
+      if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item)) {
+        // The sub-item going frees its links.
+        const TFreeMark LinksMark(SubItem->GetItemLinks()->FreeMarks());
         SubItem->GetItemLinks()->RefreshRecentOrder(true);
+        if (Watch.Freed()) return;
+        if (LinksMark.Freed()) continue;
+      }
       Item->SetVisible(Item->GetLoadedVisible());
     }
-    for (Integer i = 0; i < FBars->GetCount(); ++i) {
-      TcbBar* Bar = FBars->GetItem(i);
+    std::vector<TcbBar*> Bars;
+    for (Integer i = 0; i < FBars->GetCount(); ++i) Bars.push_back(FBars->GetItem(i));
+    for (TcbBar* Bar : Bars) {
+      if (!FBars->Contains(Bar)) continue;
+      const TFreeMark BarMark(Bar->FreeMarks());
+      const auto Went = [&] { return Watch.Freed() || BarMark.Freed(); };
       Bar->SetPredefined(true);
       Bar->GetItemLinks()->RefreshRecentOrder(true);
-      Bar->SetDockControl(Bar->GetLoadedDockControl());
-      if (Bar->GetLoadedDockControl() == nullptr) Bar->SetDockingStyle(Bar->GetLoadedDockingStyle());
-      Bar->SetVisible(Bar->GetLoadedVisible());
+      if (!Went()) Bar->SetDockControl(Bar->GetLoadedDockControl());
+      if (!Went() && Bar->GetLoadedDockControl() == nullptr)
+        Bar->SetDockingStyle(Bar->GetLoadedDockingStyle());
+      if (!Went()) Bar->SetVisible(Bar->GetLoadedVisible());
+      if (Watch.Freed()) return;
     }
     if (!FDesigning && !RestoringFromResource) {
       if (FStoreInRegistry) LoadFromRegistry(FRegistryPath);
+      if (Watch.Freed()) return;
       if (FStoreInIniFile) LoadFromIniFile(FIniFileName);
+      if (Watch.Freed()) return;
     }
   } catch (...) {
-    FBars->SetRestoringLayout(false);
+    if (!Watch.Freed()) FBars->SetRestoringLayout(false);
     throw;
   }
   FBars->SetRestoringLayout(false);

@@ -106,6 +106,7 @@ bool HasSystemMenu(HWND Wnd) { return Wnd != nullptr && MDIHost()->GetSystemMenu
 // Runs Action with the form's recorded bounds taken from its window, and
 // puts the record back afterwards: hiding or showing the child's own menu
 // bar then realigns inside the window as it is, and the window stays put.
+// The handler Action fires may free the form.
 template <typename TAction>
 void KeepingWindowBounds(TCustomForm* Form, HWND Wnd, TAction Action) {
   if (Form == nullptr) {
@@ -117,13 +118,14 @@ void KeepingWindowBounds(TCustomForm* Form, HWND Wnd, TAction Action) {
   GetWindowRect(Wnd, &R);
   if (HWND Parent = GetParent(Wnd)) MapWindowPoints(nullptr, Parent, reinterpret_cast<POINT*>(&R), 2);
   Form->UpdateBoundsRect(R);
+  const TFreeWatch FormWatch(Form);
   try {
     Action();
   } catch (...) {
-    Form->UpdateBoundsRect(Saved);
+    if (!FormWatch.Freed()) Form->UpdateBoundsRect(Saved);
     throw;
   }
-  Form->UpdateBoundsRect(Saved);
+  if (!FormWatch.Freed()) Form->UpdateBoundsRect(Saved);
 }
 
 }  // namespace
@@ -154,6 +156,8 @@ void TcbBarManager::UpdateMDIMenu() {
   const auto Unlock = [this] {
     if (FMainMenuBar != nullptr) FMainMenuBar->SetLockUpdate(FMDIMenuLock);
   };
+  // Merging fires handlers that may free this manager (with its form).
+  const TFreeWatch Watch(this);
   try {
     if (Child == FActiveMDIChildHandle) {
       // With AlwaysMerge the child's menu is merged already: only the
@@ -161,12 +165,13 @@ void TcbBarManager::UpdateMDIMenu() {
       if (WasMaximized != FMDIChildMaximized) MergeChildMenu(Child, FMDIChildMaximized, FAlwaysMerge, false);
     } else {
       MergeChildMenu(FActiveMDIChildHandle, false, false, true);
-      MergeChildMenu(Child, true, false, false);
+      if (!Watch.Freed()) MergeChildMenu(Child, true, false, false);
     }
   } catch (...) {
-    Unlock();
+    if (!Watch.Freed()) Unlock();
     throw;
   }
+  if (Watch.Freed()) return;
   Unlock();
   if (WasMaximized != FMDIChildMaximized)
     if (TcbBarControl* Window = MainMenuControl(); Window != nullptr && Window->HandleAllocated())
@@ -180,7 +185,17 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
   // not outlive it on the menu.
   const bool Live = IsProgramWindow(Child);
   if (Activate && !Live) return;
+  // The links made, copied and freed below fire this manager's
+  // OnItemLinkChange and OnItemLinkDelete, whose handlers may free it (with
+  // its form) or its main menu bar; the child's menu bar hidden or shown
+  // fires the child manager's OnBarVisibleChange, and OnMenuMerge runs:
+  // either may free the child's manager, its menu bar or its form. The
+  // merge ends with the first of them that goes, and a link freed with
+  // others is passed over.
+  const TFreeWatch Watch(this);
   TcbBarItemLinks* Links = FMainMenuBar->GetItemLinks();
+  const TFreeMark LinksMark(Links->FreeMarks());
+  const auto Gone = [&] { return Watch.Freed() || LinksMark.Freed(); };
   if (Activate) {
     if (MDIHost()->IsZoomed(Child) && HasSystemMenu(Child)) {
       FMainMenuBar->SetLockUpdate(true);
@@ -189,12 +204,15 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
       AddTempItem(Item);
       Item->SetWindow(Child);
       TcbBarItemLink* Link = Links->Add();
+      const TFreeMark Made(Link->FreeMarks());
       Link->SetItem(Item);
-      Link->SetIndex(0);
+      if (!Made.Freed()) Link->SetIndex(0);
+      if (Gone()) return;
     }
   } else if (Links->GetCount() > 0 && dynamic_cast<TSystemMenuSubItem*>(Links->GetItem(0)->GetItem()) != nullptr) {
     FMainMenuBar->SetLockUpdate(true);
     delete Links->GetItem(0);
+    if (Gone()) return;
     FreeUnusedTempItems();
   }
   if (SystemMenuOnly) return;
@@ -203,8 +221,11 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
     // frame holds of another manager's items was merged in.
     FMainMenuBar->SetLockUpdate(true);
     for (Integer i = Links->GetCount() - 1; i >= 0; --i) {
+      if (i >= Links->GetCount()) continue;
       TcbBarItem* Item = Links->GetItem(i)->GetItem();
-      if (Item != nullptr && Item->GetBarManager() != this) delete Links->GetItem(i);
+      if (Item == nullptr || Item->GetBarManager() == this) continue;
+      delete Links->GetItem(i);
+      if (Gone()) return;
     }
     return;
   }
@@ -212,40 +233,47 @@ void TcbBarManager::MergeChildMenu(HWND Child, bool Activate, bool SystemMenuOnl
   TcbBarManager* ChildManager = GetBarManagerByForm(ChildForm);
   if (ChildManager == nullptr || ChildManager->GetMainMenuBar() == nullptr) return;
   TcbBar* ChildMenu = ChildManager->GetMainMenuBar();
+  // The child's manager or form going frees its menu bar too.
+  const TFreeMark ChildMenuMark(ChildMenu->FreeMarks());
   if (Activate) {
     if (!FAlwaysMerge && !MDIHost()->IsZoomed(Child)) return;
     FChildMainMenuVisible = ChildMenu->GetVisible();
     if (OnMenuMerge) {
-      // The handler may free this manager's form or the child's.
-      plat::TFreeWatch Watch(this), ChildWatch(ChildManager);
       OnMenuMerge(this, ChildManager, true);
-      if (Watch.Freed() || ChildWatch.Freed()) return;
+      if (Gone() || ChildMenuMark.Freed()) return;
     } else {
       FMainMenuBar->SetLockUpdate(true);
       try {
         TcbBarItemLinks* ChildLinks = ChildMenu->GetItemLinks();
-        for (Integer i = 0; i < ChildLinks->GetCount(); ++i)
+        for (Integer i = 0; i < ChildLinks->GetCount(); ++i) {
           if (ChildLinks->GetItem(i)->GetVisible()) Links->Add()->Assign(ChildLinks->GetItem(i));
+          if (Gone() || ChildMenuMark.Freed()) break;
+        }
       } catch (...) {
-        FMainMenuBar->SetLockUpdate(FMDIMenuLock);
+        if (!Gone()) FMainMenuBar->SetLockUpdate(FMDIMenuLock);
         throw;
       }
+      if (Gone()) return;
       FMainMenuBar->SetLockUpdate(FMDIMenuLock);
+      if (ChildMenuMark.Freed()) return;
     }
     KeepingWindowBounds(ChildForm, Child, [&] { ChildMenu->SetVisible(false); });
     return;
   }
   FMainMenuBar->SetLockUpdate(true);
   for (Integer i = Links->GetCount() - 1; i >= 0; --i) {
+    if (i >= Links->GetCount()) continue;
     TcbBarItem* Item = Links->GetItem(i)->GetItem();
-    if (Item != nullptr && Item->GetBarManager() == ChildManager) delete Links->GetItem(i);
+    if (Item == nullptr || Item->GetBarManager() != ChildManager) continue;
+    delete Links->GetItem(i);
+    if (Gone()) return;
   }
   if (!Switching) FMainMenuBar->SetLockUpdate(FMDIMenuLock);
   if (OnMenuMerge) {
-    plat::TFreeWatch Watch(this), ChildWatch(ChildManager);
     OnMenuMerge(this, ChildManager, false);
-    if (Watch.Freed() || ChildWatch.Freed()) return;
+    if (Gone()) return;
   }
+  if (ChildMenuMark.Freed()) return;
   KeepingWindowBounds(ChildForm, Child, [&] {
     if (!FAlwaysMerge && !ChildMenu->GetVisible()) ChildMenu->SetVisible(FChildMainMenuVisible);
   });

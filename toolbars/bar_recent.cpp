@@ -250,8 +250,15 @@ void TcbBarItemLinks::RestoreShownRecentCount() {
 void TcbBarItemLinks::RefreshRecentOrder(bool ApplyVisibility) {
   for (Integer i = GetCount() - 1; i >= 0; --i)
     if (GetItem(i)->GetItem() != nullptr) GetItem(i)->ApplyMostRecentlyUsed();
-  if (ApplyVisibility)
-    for (Integer i = GetCount() - 1; i >= 0; --i) GetItem(i)->SetVisible(GetItem(i)->GetLoadedVisible());
+  if (ApplyVisibility) {
+    // A link shown or hidden fires OnItemLinkChange, whose handler may free
+    // these links (with their owner, the manager or the form).
+    const TFreeMark Mark(FreeMarks());
+    for (Integer i = GetCount() - 1; i >= 0; --i) {
+      GetItem(i)->SetVisible(GetItem(i)->GetLoadedVisible());
+      if (Mark.Freed()) return;
+    }
+  }
   // Places read from a stored layout: beyond the links they count as the
   // last place, negative ones as none.
   const Integer Last = GetCount() - 1;

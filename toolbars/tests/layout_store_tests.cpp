@@ -759,20 +759,50 @@ TEST_F(ResetFormTest, AFullResetRestoresTheDesignedBar) {
 }
 
 // A reset whose OnBarBeforeReset, or the OnBarVisibleChange of a full
-// reset, frees the bar or the form ends there, touching nothing that went.
+// reset, frees the bar or the form ends there, touching nothing that went;
+// so does one whose OnItemLinkDelete or OnItemLinkChange frees the bar, the
+// manager or the form as the links are cleared and copied, given their own
+// commands, or copied into a sub-item the bar holds. One that frees that
+// sub-item leaves it out, and the reset goes on.
 TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
-  enum THandler { hBefore, hVisible };
-  enum TVictim { vBar, vForm };
+  enum THandler { hBefore, hVisible, hLinkDelete, hLinkChange };
+  // Where a link handler frees: at its first event, at the first link of
+  // the bar given its own command, or at the first event of the sub-item's
+  // links.
+  enum TPhase { pFirst, pOwnItems, pSubItems };
+  enum TVictim { vBar, vSubItem, vManager, vForm };
   const struct {
     const char* Name;
     THandler Handler;
+    TPhase Phase;
     TVictim Victim;
     bool Full;
   } Cases[] = {
-      {"OnBarBeforeReset frees the bar", hBefore, vBar, false},
-      {"OnBarBeforeReset frees the form, a full reset", hBefore, vForm, true},
-      {"OnBarVisibleChange frees the bar, a full reset", hVisible, vBar, true},
-      {"OnBarVisibleChange frees the form, a full reset", hVisible, vForm, true},
+      {"OnBarBeforeReset frees the bar", hBefore, pFirst, vBar, false},
+      {"OnBarBeforeReset frees the form, a full reset", hBefore, pFirst, vForm, true},
+      {"OnBarVisibleChange frees the bar, a full reset", hVisible, pFirst, vBar, true},
+      {"OnBarVisibleChange frees the form, a full reset", hVisible, pFirst, vForm, true},
+      {"OnItemLinkDelete, the links cleared, frees the bar", hLinkDelete, pFirst, vBar, false},
+      {"OnItemLinkChange, a link given its own command, frees the bar", hLinkChange, pOwnItems,
+       vBar, false},
+      {"OnItemLinkChange, a link given its own command, frees the manager", hLinkChange, pOwnItems,
+       vManager, false},
+      {"OnItemLinkChange, a sub-item's link copied, frees the sub-item", hLinkChange, pSubItems,
+       vSubItem, false},
+      {"OnItemLinkChange, a sub-item's link copied, frees the bar", hLinkChange, pSubItems, vBar,
+       false},
+      {"OnItemLinkDelete, a sub-item's links cleared, frees the form", hLinkDelete, pSubItems,
+       vForm, false},
+      {"OnItemLinkChange, a link copied, frees the bar, a full reset", hLinkChange, pFirst, vBar,
+       true},
+      {"OnItemLinkDelete, the links cleared, frees the manager, a full reset", hLinkDelete, pFirst,
+       vManager, true},
+      {"OnItemLinkChange, a link given its own command, frees the form, a full reset", hLinkChange,
+       pOwnItems, vForm, true},
+      {"OnItemLinkChange, a sub-item's link copied, frees the sub-item, a full reset", hLinkChange,
+       pSubItems, vSubItem, true},
+      {"OnItemLinkDelete, a sub-item's links cleared, frees the bar, a full reset", hLinkDelete,
+       pSubItems, vBar, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -781,28 +811,67 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
     Manager->SetUseFullReset(Case.Full);
     TcbBar* Toolbar = Manager->BarByCaption("Toolbar");
     ASSERT_NE(Toolbar, nullptr);
-    delete Toolbar->GetItemLinks()->GetItem(0);
+    auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Manager->ItemByName("subSave"));
+    ASSERT_NE(SubItem, nullptr);
+    TcbBarItemLinks* ToolLinks = Toolbar->GetItemLinks();
+    TcbBarItemLinks* SubLinks = SubItem->GetItemLinks();
+    delete ToolLinks->GetItem(0);
     bool Freed = false, After = false;
-    auto Free = [&](TcbBarManager*, TcbBar*) {
+    auto Free = [&] {
       if (Freed) return;
       Freed = true;
-      if (Case.Victim == vBar) {
-        delete Toolbar;
-      } else {
-        ForgetForm(Editor);
-        delete Editor;
+      switch (Case.Victim) {
+        case vBar:
+          delete Toolbar;
+          break;
+        case vSubItem:
+          delete SubItem;
+          break;
+        case vManager:
+          delete Manager;
+          break;
+        case vForm:
+          ForgetForm(Editor);
+          delete Editor;
+          break;
       }
     };
-    if (Case.Handler == hBefore)
-      Manager->OnBarBeforeReset = Free;
-    else
-      Manager->OnBarVisibleChange = Free;
+    auto OnLink = [&](TcbBarManager*, TcbBarItemLink* Link) {
+      const bool InPhase =
+          Case.Phase == pFirst ||
+          (Case.Phase == pOwnItems && Link->GetLinks() == ToolLinks && Link->GetItem() != nullptr &&
+           Link->GetItem()->GetBarManager() == Manager) ||
+          (Case.Phase == pSubItems && Link->GetLinks() == SubLinks);
+      if (InPhase) Free();
+    };
+    switch (Case.Handler) {
+      case hBefore:
+        Manager->OnBarBeforeReset = [&](TcbBarManager*, TcbBar*) { Free(); };
+        break;
+      case hVisible:
+        Manager->OnBarVisibleChange = [&](TcbBarManager*, TcbBar*) { Free(); };
+        break;
+      case hLinkDelete:
+        Manager->OnItemLinkDelete = OnLink;
+        break;
+      case hLinkChange:
+        Manager->OnItemLinkChange = OnLink;
+        break;
+    }
     Manager->OnBarAfterReset = [&](TcbBarManager*, TcbBar*) { After = true; };
     Toolbar->Reset();
     EXPECT_TRUE(Freed);
-    EXPECT_FALSE(After);
+    EXPECT_EQ(After, Case.Victim == vSubItem);
     if (Case.Victim == vBar) {
       EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
+      EXPECT_FALSE(Manager->GetLockUpdate());
+    }
+    if (Case.Victim == vSubItem) {
+      // The designed links, but the sub-item's.
+      EXPECT_EQ(ToolLinks->GetCount(), 10);
+      EXPECT_EQ(ToolLinks->GetItem(2)->GetItem()->GetName(), "btnInsertFrame");
+      EXPECT_TRUE(Toolbar->GetVisible());
+      EXPECT_FALSE(Toolbar->GetLockUpdate());
       EXPECT_FALSE(Manager->GetLockUpdate());
     }
   }

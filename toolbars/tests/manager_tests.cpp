@@ -3,6 +3,8 @@
 // renumbering of items, groups, the manager's form description, and its
 // handlers (some fired from destructors) freeing the manager or its form,
 // or the owner of a collection being cleared or copied.
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,11 +12,13 @@
 #include "platform/graphics/graphics_objects.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
+#include "platform/rtl/published.h"
 #include "platform/rtl/resources.h"
 #include "platform/rtl/streams.h"
 #include "platform/user/backends/headless/headless.h"
 #include "platform/user/settings.h"
 #include "testing/form_descriptions.h"
+#include "testing/temp_folder.h"
 #include "toolbars/bar.h"
 #include "toolbars/bar_button.h"
 #include "toolbars/bar_hint.h"
@@ -577,7 +581,42 @@ TEST_F(ManagerTest, DescriptionSkipsMissingMembersAndLaysOutItsDocksOnceLoaded) 
 // builds: whatever goes is freed
 // once and not touched again (the sanitizer build proves it), and a form
 // that stays works on.
-class ManagerHandlerTest : public TMenuFixture {};
+//
+// A form read from a description binds its manager's handlers to its
+// published methods, which run what the test sets.
+class THandlersForm : public TForm {
+  PLAT_DECLARE_CLASS(THandlersForm, TForm)
+  using TForm::TForm;
+  void ItemLinkChange(TcbBarManager* Sender, TcbBarItemLink* Link) {
+    if (OnLink) OnLink(Sender, Link);
+  }
+  void BarVisibleChange(TcbBarManager* Sender, TcbBar* Bar) {
+    if (OnBar) OnBar(Sender, Bar);
+  }
+  static inline std::function<void(TcbBarManager*, TcbBarItemLink*)> OnLink;
+  static inline std::function<void(TcbBarManager*, TcbBar*)> OnBar;
+};
+PLAT_IMPLEMENT_CLASS(THandlersForm, TForm, &NewComponent<THandlersForm>)
+
+class ManagerHandlerTest : public TMenuFixture {
+ protected:
+  void SetUp() override {
+    TMenuFixture::SetUp();
+    RegisterClass(THandlersForm::StaticClass());
+    RegisterMethods(
+        THandlersForm::StaticClass(),
+        {PublishedMethod<TcbBarItemLinkEvent>("ItemLinkChange", &THandlersForm::ItemLinkChange),
+         PublishedMethod<TcbBarVisibleChangeEvent>("BarVisibleChange",
+                                                   &THandlersForm::BarVisibleChange)});
+  }
+  void TearDown() override {
+    THandlersForm::OnLink = nullptr;
+    THandlersForm::OnBar = nullptr;
+    UnRegisterPublished(THandlersForm::StaticClass());
+    UnRegisterClass(THandlersForm::StaticClass());
+    TMenuFixture::TearDown();
+  }
+};
 
 TEST_F(ManagerHandlerTest, AHandlerThatFreesTheManagerOrItsFormIsTheLastThingDoneWithThem) {
   enum TVictim { vManager, vForm };
@@ -796,67 +835,179 @@ TEST_F(ManagerHandlerTest, AnOnItemLinkChangeThatFreesDuringACopyIsTheLastThingD
       }
 }
 
-// A handler that a collection's clear or copy runs as its items go
-// (OnItemLinkDelete, the links' OnChange, OnBarDelete, or OnItemLinkDelete
-// that first frees a link being copied) and that frees the collection's
-// owner, the manager or its form ends the clear or copy there: nothing
-// freed is touched again (the sanitizer build proves it), and a form that
-// stays works on. Every collection of the framework whose items' going
-// runs a user's handler: a bar's links, a sub-menu's, a popup menu's and
-// the manager's bars.
+// A form with a manager whose bar One shows A, B (hidden) and E and whose
+// bar Two shows C: the manager's Loaded shows the bars and hides B.
+const char* const kLinksFormText = R"(object frmLoaded: THandlersForm
+  object cbBarManager1: TcbBarManager
+    Bars = <
+      item
+        Caption = 'One'
+        DockingStyle = dsTop
+        ItemLinks = <
+          item
+            Item = btnA
+          end
+          item
+            Item = btnB
+            Visible = False
+          end
+          item
+            Item = btnE
+          end>
+        OneOnRow = True
+        Visible = True
+      end
+      item
+        Caption = 'Two'
+        DockingStyle = dsTop
+        ItemLinks = <
+          item
+            Item = btnC
+          end>
+        OneOnRow = True
+        Row = 1
+        Visible = True
+      end>
+    OnItemLinkChange = ItemLinkChange
+    object btnA: TcbBarButton
+      Caption = 'A'
+    end
+    object btnB: TcbBarButton
+      Caption = 'B'
+    end
+    object btnC: TcbBarButton
+      Caption = 'C'
+    end
+    object btnE: TcbBarButton
+      Caption = 'E'
+    end
+  end
+end
+)";
+
+// A form with a manager of two bars and nothing else: the manager is the
+// last component its Loaded runs for.
+const char* const kBarsFormText = R"(object frmLoaded: THandlersForm
+  object cbBarManager1: TcbBarManager
+    Bars = <
+      item
+        Caption = 'One'
+        DockingStyle = dsTop
+        OneOnRow = True
+        Visible = True
+      end
+      item
+        Caption = 'Two'
+        DockingStyle = dsTop
+        OneOnRow = True
+        Row = 1
+        Visible = True
+      end>
+    OnBarVisibleChange = BarVisibleChange
+  end
+end
+)";
+
+// A handler that a collection's clear or copy, or any other walk over its
+// items, runs and that frees the collection's owner, the manager or its
+// form (or the source's owner, as a bar is copied from another form's
+// manager) ends the walk there: nothing freed is touched again (the
+// sanitizer build proves it), and a form that stays works on. The
+// collections of the framework whose items' going or changing runs a
+// user's handler (a bar's links, a sub-menu's, a popup menu's and the
+// manager's bars) on each road that walks them: cleared, assigned, loaded
+// from a stored layout, set up by the manager's Loaded as a description is
+// read, and a bar's links as a dragged link goes and hands its separator
+// on. The handler frees at the Nth event of the collections of the kind
+// tested.
 TEST_F(ManagerHandlerTest, AHandlerThatFreesACollectionsOwnerEndsItsClearOrCopy) {
   enum TKind { kBarLinks, kSubMenuLinks, kPopupLinks, kBars };
-  enum THandler { hItemLinkDelete, hLinksChange, hSourceLinkFirst, hBarDelete };
-  enum TWay { wClear, wAssign };
-  enum TVictim { vOwner, vManager, vForm };
+  enum THandler {
+    hItemLinkDelete,
+    hLinksChange,
+    hSourceLinkFirst,
+    hItemLinkChange,
+    hBarDelete,
+    hBarVisibleChange,
+    hBarDockingStyleChange
+  };
+  enum TWay { wClear, wAssign, wLoadLayout, wLoaded, wDeleteDragged };
+  enum TVictim { vOwner, vSourceOwner, vManager, vForm };
   const char* Kinds[] = {"a bar's links", "a sub-menu's links", "a popup menu's links", "the bars"};
-  const char* Handlers[] = {"OnItemLinkDelete", "the links' OnChange", "OnItemLinkDelete, freeing a source link first,",
-                            "OnBarDelete"};
-  const char* Ways[] = {"cleared", "assigned"};
-  const char* Victims[] = {"the owner", "the manager", "the form"};
+  const char* Handlers[] = {"OnItemLinkDelete",
+                            "the links' OnChange",
+                            "OnItemLinkDelete, freeing a source link first,",
+                            "OnItemLinkChange",
+                            "OnBarDelete",
+                            "OnBarVisibleChange",
+                            "OnBarDockingStyleChange"};
+  const char* Ways[] = {"cleared", "assigned", "loaded from a stored layout",
+                        "loaded from a description", "losing a dragged link"};
+  const char* Victims[] = {"the owner", "the source's owner", "the manager", "the form"};
+  // The handlers a road fires for a kind of collection.
+  const auto Fires = [](TKind Kind, THandler Handler, TWay Way) {
+    const bool OfLinks = Kind != kBars;
+    switch (Way) {
+      case wClear:
+        return OfLinks ? Handler == hItemLinkDelete || Handler == hLinksChange
+                       : Handler == hBarDelete;
+      case wAssign:
+        return OfLinks ? Handler == hItemLinkDelete || Handler == hLinksChange ||
+                             Handler == hSourceLinkFirst
+                       : Handler == hBarDelete || Handler == hItemLinkChange ||
+                             Handler == hBarDockingStyleChange;
+      case wLoadLayout:
+        if (Kind == kBars) return Handler == hBarVisibleChange || Handler == hBarDockingStyleChange;
+        return Kind != kPopupLinks && (Handler == hItemLinkDelete || Handler == hItemLinkChange);
+      case wLoaded:
+        if (Kind == kBars) return Handler == hBarVisibleChange;
+        return Kind == kBarLinks && Handler == hItemLinkChange;
+      case wDeleteDragged:
+        return Kind == kBarLinks && Handler == hItemLinkChange;
+    }
+    return false;
+  };
+  const auto Frees = [](TKind Kind, THandler Handler, TWay Way, TVictim Victim) {
+    switch (Victim) {
+      case vOwner:
+        return Kind != kBars;  // the manager owns the bars
+      case vSourceOwner:
+        return Kind == kBars && Way == wAssign && Handler != hBarDelete;
+      case vManager:
+      case vForm:
+        // A dragged link going already ends when its handler frees them.
+        // The reader goes on to the commands after the manager's Loaded
+        // (the manager frees its commands): only on a form of bars alone
+        // is the manager the last component loaded.
+        return Way != wDeleteDragged && (Way != wLoaded || Kind == kBars);
+    }
+    return false;
+  };
+  ztest::TTempFolder Dir;
+  const std::string Ini = Dir / "bars.ini";
   for (const TKind Kind : {kBarLinks, kSubMenuLinks, kPopupLinks, kBars})
-    for (const THandler Handler : {hItemLinkDelete, hLinksChange, hSourceLinkFirst, hBarDelete})
-      for (const TWay Way : {wClear, wAssign})
-        for (const TVictim Victim : {vOwner, vManager, vForm})
-          // At the first item's going, or the second.
-          for (int Nth = 1; Nth <= 2; ++Nth) {
-            if ((Kind == kBars) != (Handler == hBarDelete)) continue;
-            if (Handler == hSourceLinkFirst && Way != wAssign) continue;
-            if (Kind == kBars && Victim == vOwner) continue;  // the manager owns the bars
+    for (const THandler Handler : {hItemLinkDelete, hLinksChange, hSourceLinkFirst, hItemLinkChange,
+                                   hBarDelete, hBarVisibleChange, hBarDockingStyleChange})
+      for (const TWay Way : {wClear, wAssign, wLoadLayout, wLoaded, wDeleteDragged})
+        for (const TVictim Victim : {vOwner, vSourceOwner, vManager, vForm})
+          // At the first events, and on a bar's stored layout at its
+          // links' showing or hiding too, after their commands are set.
+          for (int Nth = 1;
+               Nth <=
+               (Way == wLoadLayout && Kind == kBarLinks && Handler == hItemLinkChange ? 4 : 2);
+               ++Nth) {
+            if (!Fires(Kind, Handler, Way) || !Frees(Kind, Handler, Way, Victim)) break;
             SCOPED_TRACE(std::string(Kinds[Kind]) + " " + Ways[Way] + ", " + Handlers[Handler] + " " +
                          std::to_string(Nth) + " frees " + Victims[Victim]);
-            if (FForm == nullptr) {
-              FForm = MakeForm();
-              FForm->SetBounds(50, 40, 400, 300);
-              FForm->Show();
-            }
-            if (FManager == nullptr) FManager = MakeManager(FForm);
-            TcbBar* One = Docked("One", dsTop, 0, {"A", "B", "E"});
-            TcbBar* Two = Docked("Two", dsTop, 1, {"C", "D"});
-            TcbBarItemLinks* Links = One->GetItemLinks();
-            TcbBarItemLinks* Source = Two->GetItemLinks();
-            TPersistent* Owner = One;
+            TcbBarItemLinks* Links = nullptr;
+            TcbBarItemLinks* Source = nullptr;
             TForm* OtherForm = nullptr;
-            if (Kind == kSubMenuLinks) {
-              TcbBarSubItem* Sub = MakeSubItem("Sub", {"A", "B", "E"});
-              Links = Sub->GetItemLinks();
-              Source = MakeSubItem("Other", {"C", "D"})->GetItemLinks();
-              Owner = Sub;
-            } else if (Kind == kPopupLinks) {
-              auto* Popup = new TcbBarPopupMenu(FForm);
-              auto* Other = new TcbBarPopupMenu(FForm);
-              for (const char* Command : {"A", "B", "E"}) AddCommand(Popup->GetItemLinks(), Command);
-              for (const char* Command : {"C", "D"}) AddCommand(Other->GetItemLinks(), Command);
-              Links = Popup->GetItemLinks();
-              Source = Other->GetItemLinks();
-              Owner = Popup;
-            } else if (Kind == kBars && Way == wAssign) {
-              OtherForm = MakeForm("Form2");
-              MakeManager(OtherForm)->GetBars()->Add()->SetCaption("Other");
-            }
+            TcbBarManager* OtherManager = nullptr;
             int Fired = 0;
             bool Freed = false, Freeing = false;
-            auto Free = [&] {
+            // At the Nth event of the collections of the kind tested: Owner
+            // owns the collection the event came from.
+            auto OnEvent = [&](TObject* Owner, TcbBarManager* Manager) {
               // A source link freed here goes through the handler too.
               if (Freed || Freeing || ++Fired < Nth) return;
               Freeing = true;
@@ -866,8 +1017,11 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesACollectionsOwnerEndsItsClearOrCopy)
                 case vOwner:
                   delete Owner;
                   break;
+                case vSourceOwner:
+                  delete OtherManager;
+                  break;
                 case vManager:
-                  delete FManager;
+                  delete Manager;
                   FManager = nullptr;
                   break;
                 case vForm:
@@ -878,23 +1032,138 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesACollectionsOwnerEndsItsClearOrCopy)
                   break;
               }
             };
-            if (Handler == hLinksChange)
-              Links->OnChange = [&](TObject*) { Free(); };
-            else if (Handler == hBarDelete)
-              FManager->OnBarDelete = [&](TcbBarManager*, TcbBar*) { Free(); };
-            else
-              FManager->OnItemLinkDelete = [&](TcbBarManager*, TcbBarItemLink*) { Free(); };
-            TCollection* Cleared = Kind == kBars ? static_cast<TCollection*>(FManager->GetBars()) : Links;
-            if (Way == wClear)
-              Cleared->Clear();
-            else if (Kind == kBars)
-              Cleared->Assign(GetBarManagerByForm(OtherForm)->GetBars());
-            else
-              Cleared->Assign(Source);
+            const auto OfKind = [&](TcbBarItemLinks* Of) {
+              TObject* Owner = Of != nullptr ? Of->GetOwnerObject() : nullptr;
+              switch (Kind) {
+                case kBarLinks:
+                  return dynamic_cast<TcbBar*>(Owner) != nullptr;
+                case kSubMenuLinks:
+                  return dynamic_cast<TCustomcbBarSubItem*>(Owner) != nullptr;
+                case kPopupLinks:
+                  return dynamic_cast<TcbBarPopupMenu*>(Owner) != nullptr;
+                case kBars:
+                  return true;
+              }
+              return false;
+            };
+            const auto OnLink = [&](TcbBarManager* Manager, TcbBarItemLink* Link) {
+              if (OfKind(Link->GetLinks())) OnEvent(Link->GetLinks()->GetOwnerObject(), Manager);
+            };
+            const auto OnBar = [&](TcbBarManager* Manager, TcbBar*) { OnEvent(nullptr, Manager); };
+            if (Way == wLoaded) {
+              // The fixture's form gives way to one read from a description.
+              if (FForm != nullptr) {
+                ForgetForm(FForm);
+                delete FForm;
+              }
+              FManager = nullptr;
+              auto* Read = new THandlersForm(nullptr);
+              AdoptForm(Read);
+              FForm = Read;
+              if (Handler == hItemLinkChange) THandlersForm::OnLink = OnLink;
+              if (Handler == hBarVisibleChange) THandlersForm::OnBar = OnBar;
+              const char* Text = Kind == kBars ? kBarsFormText : kLinksFormText;
+              TMemoryStream Stream;
+              Stream.WriteBuffer(Text, Integer(std::strlen(Text)));
+              Stream.SetPosition(0);
+              ReadComponentFromStream(&Stream, Read);
+              if (FForm != nullptr) FManager = GetBarManagerByForm(FForm);
+            } else {
+              if (FForm == nullptr) {
+                FForm = MakeForm();
+                FForm->SetBounds(50, 40, 400, 300);
+                FForm->Show();
+              }
+              if (FManager == nullptr) FManager = MakeManager(FForm);
+              TcbBar* One = Docked("One", dsTop, 0, {"A", "B", "E"});
+              TcbBar* Two = Docked("Two", dsTop, 1, {"C", "D"});
+              Links = One->GetItemLinks();
+              Source = Two->GetItemLinks();
+              if (Kind == kSubMenuLinks) {
+                Links = MakeSubItem("Sub", {"A", "B", "E"})->GetItemLinks();
+                Source = MakeSubItem("Other", {"C", "D"})->GetItemLinks();
+              } else if (Kind == kPopupLinks) {
+                auto* Popup = new TcbBarPopupMenu(FForm);
+                auto* Other = new TcbBarPopupMenu(FForm);
+                for (const char* Command : {"A", "B", "E"})
+                  AddCommand(Popup->GetItemLinks(), Command);
+                for (const char* Command : {"C", "D"}) AddCommand(Other->GetItemLinks(), Command);
+                Links = Popup->GetItemLinks();
+                Source = Other->GetItemLinks();
+              } else if (Kind == kBars && Way == wAssign) {
+                // A docked bar with a command: copied, it changes links and
+                // docking.
+                OtherForm = MakeForm("Form2");
+                OtherManager = MakeManager(OtherForm);
+                TcbBar* Other = OtherManager->GetBars()->Add();
+                Other->SetCaption("Other");
+                Other->SetDockingStyle(dsTop);
+                Other->GetItemLinks()->Add()->SetItem(new TcbBarButton(OtherForm));
+              }
+              if (Way == wLoadLayout) {
+                // A stored layout of named commands, with a hidden link.
+                for (Integer i = 0; i < FManager->GetItemCount(); ++i)
+                  if (FManager->GetItem(i)->GetName().empty())
+                    FManager->GetItem(i)->SetName("item" + std::to_string(i));
+                One->GetItemLinks()->GetItem(1)->SetVisible(false);
+                FManager->SaveToIniFile(Ini);
+              }
+              TcbBarItemLink* Dragged = nullptr;
+              if (Way == wDeleteDragged) {
+                // The link after it starts a group: the dragged link going
+                // first hands the separator on.
+                Links->GetItem(1)->SetBeginGroup(true);
+                Dragged = Links->GetItem(0);
+                FManager->SetDraggingItemLink(Dragged);
+              }
+              switch (Handler) {
+                case hItemLinkDelete:
+                case hSourceLinkFirst:
+                  FManager->OnItemLinkDelete = OnLink;
+                  break;
+                case hItemLinkChange:
+                  FManager->OnItemLinkChange = OnLink;
+                  break;
+                case hLinksChange:
+                  Links->OnChange = [&](TObject* Sender) {
+                    OnEvent(static_cast<TcbBarItemLinks*>(Sender)->GetOwnerObject(), FManager);
+                  };
+                  break;
+                case hBarDelete:
+                  FManager->OnBarDelete = OnBar;
+                  break;
+                case hBarVisibleChange:
+                  FManager->OnBarVisibleChange = OnBar;
+                  break;
+                case hBarDockingStyleChange:
+                  FManager->OnBarDockingStyleChange = OnBar;
+                  break;
+              }
+              TCollection* Walked =
+                  Kind == kBars ? static_cast<TCollection*>(FManager->GetBars()) : Links;
+              switch (Way) {
+                case wClear:
+                  Walked->Clear();
+                  break;
+                case wAssign:
+                  Walked->Assign(Kind == kBars ? static_cast<TCollection*>(OtherManager->GetBars())
+                                               : Source);
+                  break;
+                case wLoadLayout:
+                  FManager->LoadFromIniFile(Ini);
+                  break;
+                case wLoaded:
+                  break;
+                case wDeleteDragged:
+                  delete Dragged;
+                  break;
+              }
+            }
             TUITest::RunUntilIdle();
             if (Nth == 1) {
               EXPECT_TRUE(Freed);
             }
+            const bool Reached = Freed;
             Freed = true;  // nothing more is freed as the rest goes
             EXPECT_EQ(GetCapture(), nullptr);
             if (FForm != nullptr) {
@@ -912,8 +1181,11 @@ TEST_F(ManagerHandlerTest, AHandlerThatFreesACollectionsOwnerEndsItsClearOrCopy)
               ForgetForm(OtherForm);
               delete OtherForm;
             }
+            THandlersForm::OnLink = nullptr;
+            THandlersForm::OnBar = nullptr;
             EXPECT_TRUE(LiveBarControls().empty());
             if (HasFailure()) return;
+            if (!Reached) break;
           }
 }
 

@@ -428,6 +428,170 @@ TEST_F(MDITest, AChildThatGoesTakesItsItemsFromTheFramesMenu) {
   }
 }
 
+// Merging runs handlers as it goes: the frame's OnItemLinkChange and
+// OnItemLinkDelete as the frame's menu takes the system-menu item and the
+// child's links and gives them back (after a maximised child, or one whose
+// window is gone), and the child's OnBarVisibleChange as its own menu bar
+// is hidden and shown again. One that frees the frame's menu bar, the
+// frame's manager or form, or the child's, ends the merge there: nothing
+// freed is touched again (the sanitizer build proves it), and what stays
+// works on.
+TEST_F(MDITest, AHandlerThatFreesDuringAMergeEndsIt) {
+  enum TRoad { rMerge, rUnmerge, rChildGone };
+  enum THandler { hLinkChange, hLinkDelete, hChildMenuShown };
+  enum TVictim { vFrameMenu, vFrameManager, vFrameForm, vChildManager, vChildForm };
+  const struct {
+    const char* Name;
+    TRoad Road;
+    THandler Handler;
+    int Nth;  // the handler's event that frees
+    TVictim Victim;
+  } Cases[] = {
+      {"merged, the system-menu item's command set frees the frame's form", rMerge, hLinkChange, 1,
+       vFrameForm},
+      {"merged, the first link copied frees the frame's menu bar", rMerge, hLinkChange, 2,
+       vFrameMenu},
+      {"merged, the first link copied frees the frame's manager", rMerge, hLinkChange, 2,
+       vFrameManager},
+      {"merged, the first link copied frees the child's form", rMerge, hLinkChange, 2, vChildForm},
+      {"merged, the child's menu bar hidden frees the child's form", rMerge, hChildMenuShown, 1,
+       vChildForm},
+      {"merged, the child's menu bar hidden frees the frame's manager", rMerge, hChildMenuShown, 1,
+       vFrameManager},
+      {"unmerged, the system-menu item going frees the frame's menu bar", rUnmerge, hLinkDelete, 1,
+       vFrameMenu},
+      {"unmerged, the first link going frees the frame's manager", rUnmerge, hLinkDelete, 2,
+       vFrameManager},
+      {"unmerged, the first link going frees the child's manager", rUnmerge, hLinkDelete, 2,
+       vChildManager},
+      {"unmerged, the child's menu bar shown frees the child's form", rUnmerge, hChildMenuShown, 1,
+       vChildForm},
+      {"the child's window gone, the first link going frees the frame's form", rChildGone,
+       hLinkDelete, 2, vFrameForm},
+      {"the child's window gone, the first link going frees the frame's menu bar", rChildGone,
+       hLinkDelete, 2, vFrameMenu},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    if (FForm == nullptr) {
+      FForm = MakeForm();
+      FForm->SetBounds(50, 40, 600, 400);
+      FForm->Show();
+      FHost.Frame = FForm->GetHandle();
+    }
+    if (FManager == nullptr) FManager = MakeManager(FForm);
+    if (FFrameMenu == nullptr) FFrameMenu = MakeMainMenu(FManager, FForm, {"&File", "&Window"});
+    TChild Child =
+        MakeChild(std::string("Child") + std::to_string(&Case - Cases), {"&Edit", "&View"});
+    TRecordingChildForm* ChildForm = Child.Form;
+    TcbBarManager* ChildManager = Child.Manager;
+    if (Case.Road != rMerge) {
+      Activate(Child, true);
+      ASSERT_EQ(FrameTitles(), (VS{"<system>", "&File", "&Window", "&Edit", "&View"}));
+    }
+    int Fired = 0;
+    bool Freed = false;
+    auto Free = [&] {
+      if (Freed || ++Fired < Case.Nth) return;
+      Freed = true;
+      switch (Case.Victim) {
+        case vFrameMenu:
+          delete FFrameMenu;
+          FFrameMenu = nullptr;
+          break;
+        case vFrameManager:
+          delete FManager;
+          FManager = nullptr;
+          FFrameMenu = nullptr;
+          break;
+        case vFrameForm:
+          ForgetForm(FForm);
+          delete FForm;
+          FForm = nullptr;
+          FManager = nullptr;
+          FFrameMenu = nullptr;
+          break;
+        case vChildManager:
+          delete ChildManager;
+          ChildManager = nullptr;
+          break;
+        case vChildForm:
+          // The window system forgets the child as its window goes.
+          FHost.Children.clear();
+          FHost.Active = nullptr;
+          ForgetForm(ChildForm);
+          delete ChildForm;
+          ChildForm = nullptr;
+          ChildManager = nullptr;
+          break;
+      }
+    };
+    if (Case.Road == rChildGone) {
+      FHost.Children.clear();
+      FHost.Active = nullptr;
+      FHost.Maximized = false;
+      ChildForm->DropWindow();
+      TUITest::RunUntilIdle();
+    }
+    switch (Case.Handler) {
+      case hLinkChange:
+        FManager->OnItemLinkChange = [&](TcbBarManager*, TcbBarItemLink*) { Free(); };
+        break;
+      case hLinkDelete:
+        FManager->OnItemLinkDelete = [&](TcbBarManager*, TcbBarItemLink*) { Free(); };
+        break;
+      case hChildMenuShown:
+        ChildManager->OnBarVisibleChange = [&](TcbBarManager*, TcbBar*) { Free(); };
+        break;
+    }
+    switch (Case.Road) {
+      case rMerge:
+        Activate(Child, true);
+        break;
+      case rUnmerge:
+        FHost.Active = nullptr;
+        FHost.Maximized = false;
+        FManager->UpdateMDIMenu();
+        break;
+      case rChildGone:
+        FManager->UpdateMDIMenu();
+        break;
+    }
+    TUITest::RunUntilIdle();
+    EXPECT_TRUE(Freed);
+    // What stays works on: the frame's menu goes back to its own, and the
+    // child's menu bar, hidden by a frame menu that stays, shows again.
+    FHost.Children.clear();
+    FHost.Active = nullptr;
+    FHost.Maximized = false;
+    if (ChildManager != nullptr) ChildManager->OnBarVisibleChange = nullptr;
+    if (FManager != nullptr) {
+      FManager->OnItemLinkChange = nullptr;
+      FManager->OnItemLinkDelete = nullptr;
+      FManager->UpdateMDIMenu();
+      if (FFrameMenu != nullptr) {
+        EXPECT_EQ(FrameTitles(), (VS{"&File", "&Window"}));
+        if (ChildManager != nullptr && Case.Road != rChildGone) {
+          EXPECT_TRUE(Child.Menu->GetVisible());
+        }
+      }
+    }
+    EXPECT_EQ(GetCapture(), nullptr);
+    if (ChildForm != nullptr) {
+      ForgetForm(ChildForm);
+      delete ChildForm;
+    }
+    if (FForm != nullptr) {
+      ForgetForm(FForm);
+      delete FForm;
+      FForm = nullptr;
+      FManager = nullptr;
+      FFrameMenu = nullptr;
+    }
+    if (HasFailure()) return;
+  }
+}
+
 TEST_F(MDITest, TheSystemMenuBecomesCommandsReadSafely) {
   TChild Child = MakeChild("Child", {"&Edit"});
   Activate(Child, true);
