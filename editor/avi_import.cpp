@@ -20,6 +20,7 @@
 #include "gif/gif_subimage.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_quantizer.h"
+#include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/gdi.h"
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/bitmap.h"
@@ -188,28 +189,45 @@ class TAviCancel {
   int64_t FWork = 0;
 };
 
-// A frame's 24-bit rows as a bottom-up DIB holds them, DibStride apart:
-// a bitmap's own pixels, or a copy kept for the second pass.
+// A frame's rows, 24 bits a pixel, as a bottom-up DIB holds them:
+// DibStride apart, the bottom row first.
 struct TFrameRows {
-  const Byte* Block = nullptr;  // the bottom row
+  const Byte* Block = nullptr;
   Integer Width = 0, Height = 0;
 
   int64_t Stride() const { return DibStride(Width, 24); }
-  int64_t Bytes() const { return Stride() * Height; }
   // Row y counted from the top.
   const Byte* Row(Integer y) const { return Block + (Height - 1 - y) * Stride(); }
 };
 
-TFrameRows RowsOf(TBitmap* Frame) {
-  const Integer Height = Frame->GetHeight();
-  return {Height > 0 ? static_cast<const Byte*>(Frame->GetScanLine(Height - 1)) : nullptr,
-          Frame->GetWidth(), Height};
-}
+// The memory a frame's rows are decoded into, taken from the blocks
+// documents keep their rasters in: on large pages once there are many, so
+// that the frames kept for the second pass cost a page fault per 2 MB.
+// Its bytes are left as they come, for the rows to be written once.
+class TFrameBlock {
+ public:
+  TFrameBlock() = default;
+  explicit TFrameBlock(size_t Bytes)
+      : FBlock(static_cast<Byte*>(CheckedAlloc([&] { return StoreBlock(Bytes); }))),
+        FBytes(Bytes) {}
+  ~TFrameBlock() {
+    if (FBlock != nullptr) FreeBlock(FBlock, FBytes);
+  }
+  TFrameBlock(TFrameBlock&& Other) noexcept
+      : FBlock(std::exchange(Other.FBlock, nullptr)), FBytes(std::exchange(Other.FBytes, 0)) {}
+  TFrameBlock& operator=(TFrameBlock&& Other) noexcept {
+    std::swap(FBlock, Other.FBlock);
+    std::swap(FBytes, Other.FBytes);
+    return *this;
+  }
 
-// The rows of a frame read for the palette, kept to become its frame: in
-// the blocks documents keep their rasters in, on large pages once there
-// are many, so that a clip's frames cost a page fault per 2 MB.
-using TKeptRows = std::vector<Byte, TStoreAllocator<Byte>>;
+  Byte* Data() const { return FBlock; }
+  size_t Size() const { return FBytes; }
+
+ private:
+  Byte* FBlock = nullptr;
+  size_t FBytes = 0;
+};
 
 // One palette for the whole clip, made from its frames as the image
 // library makes a picture's (the pictures inserted as frames get theirs
@@ -432,10 +450,13 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   // Each frame takes two steps: for the palette, then to become a frame.
   Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
   Progress->SetText(Format(sAviDecompressing, {Last}));
-  // Frame p as a 24-bit bitmap; null when Cancel stopped it. Each frame's
-  // BMP image is written over the one before, in the same memory.
+  // Frame p's rows, 24 bits a pixel, into Into (made the frame's size when
+  // it is not); false when Cancel stopped it. Each frame's BMP image is
+  // written over the one before, in the same memory, and a 24-bit frame's
+  // rows are decoded from it straight into Into; other depths become 24
+  // bits through a bitmap.
   TMemoryStream Bmp;
-  const auto ReadFrame = [&](int64_t p) -> std::unique_ptr<TBitmap> {
+  const auto ReadFrame = [&](int64_t p, TFrameBlock& Into) -> bool {
     const auto* Dib =
         static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Avi.Frames, static_cast<LONG>(p)));
     // The frame belongs to the reader until its next call: its BMP image is
@@ -452,19 +473,32 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     if (Header.biWidth != Width || FrameHeight != Height) throw Exception(sAviDecompressFrame);
     CopyStreamColors(BmpDib, StreamFormat.data(), StreamFormat.size());
     const int64_t Pixels = int64_t{Width} * Height;
-    auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->LoadFromStream(&Bmp);
-    if (Cancel.After(Pixels)) return nullptr;
-    Bitmap->SetPixelFormat(pf24bit);
-    if (Cancel.After(Pixels)) return nullptr;
-    return Bitmap;
+    const auto Bytes = static_cast<size_t>(DibStride(Width, 24) * Height);
+    if (Into.Size() != Bytes) Into = TFrameBlock(Bytes);
+    if (Header.biBitCount == 24) {
+      ReadBmp(Bmp, [&](const TDibImage& Image) {
+        if (size_t(Image.RowBytes() * Image.Height()) != Bytes)
+          throw Exception(sAviDecompressFrame);
+        return Into.Data();
+      });
+      if (Cancel.After(Pixels)) return false;
+    } else {
+      TBitmap Bitmap;
+      Bitmap.LoadFromStream(&Bmp);
+      if (Cancel.After(Pixels)) return false;
+      Bitmap.SetPixelFormat(pf24bit);
+      std::memcpy(Into.Data(), Bitmap.GetScanLine(Height - 1), Bytes);
+    }
+    return !Cancel.After(Pixels);
   };
 
   // The palette, from the colours of every frame. The frames read for it
   // are kept while the memory there is holds them beside the animation
-  // they become, so each is decoded once; those past it are read again.
+  // they become, so each is decoded once; those past it are read again,
+  // into one spare block.
   std::unique_ptr<TAviPalette> Palette;
-  std::vector<TKeptRows> Kept;
+  std::vector<TFrameBlock> Kept;
+  TFrameBlock Spare;
   TDecodeBudget KeptMemory;
   bool Keeping = true;
   try {
@@ -475,21 +509,21 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
-    std::unique_ptr<TBitmap> Frame = ReadFrame(p);
-    if (Frame == nullptr) return;
+    TFrameBlock Frame = Keeping ? TFrameBlock() : std::move(Spare);
+    if (!ReadFrame(p, Frame)) return;
     if (Palette == nullptr)
       Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
-    const TFrameRows Rows = RowsOf(Frame.get());
-    if (!Palette->Sample(Rows, Cancel)) return;
+    if (!Palette->Sample({Frame.Data(), Width, Height}, Cancel)) return;
     Progress->StepBar();
     if (Keeping) {
       try {
-        KeptMemory.Take(Rows.Bytes());
-        CheckedAlloc([&] { Kept.emplace_back(Rows.Block, Rows.Block + Rows.Bytes()); });
+        KeptMemory.Take(int64_t(Frame.Size()));
+        CheckedAlloc([&] { Kept.push_back(std::move(Frame)); });
       } catch (const EOutOfMemory&) {
         Keeping = false;
       }
     }
+    if (Frame.Data() != nullptr) Spare = std::move(Frame);
   }
   if (Palette == nullptr) return;
   Palette->Make();
@@ -497,23 +531,19 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   const bool Dither = DitherChosen();
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
-    TKeptRows Rows;
-    std::unique_ptr<TBitmap> Frame;
-    if (p < int64_t(Kept.size())) {
-      Rows = std::move(Kept[size_t(p)]);
-    } else {
-      Frame = ReadFrame(p);
-      if (Frame == nullptr) return;
-    }
+    TFrameBlock Frame;
+    if (p < int64_t(Kept.size()))
+      Frame = std::move(Kept[size_t(p)]);
+    else if (!ReadFrame(p, Spare))
+      return;
+    const TFrameBlock& Rows = Frame.Data() != nullptr ? Frame : Spare;
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();
     if (Cancel.Now()) return;
-    const std::unique_ptr<TBitmap> Reduced = Palette->Reduce(
-        Frame != nullptr ? RowsOf(Frame.get()) : TFrameRows{Rows.data(), Width, Height}, Dither,
-        Cancel);
+    const std::unique_ptr<TBitmap> Reduced =
+        Palette->Reduce({Rows.Data(), Width, Height}, Dither, Cancel);
     if (Reduced == nullptr) return;
-    Rows = {};
-    Frame.reset();
+    Frame = TFrameBlock();
     const Integer Index = Image->AddFrame(Reduced.get());
     gif::TGIFSubImage* Added = Image->GetImages()->FrameAt(Index);
     if (Index == 0) {

@@ -112,10 +112,11 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& dib);
 TDibImage ReadBmp(TStream& stream);
 // Where a decoded image's pixels go instead of its Bits: given the image
 // as read so far (header, colours and masks; no Bits), the start of a
-// zero-filled block of Height rows of RowBytes, the bottom row first, that
-// the decoder writes each row into once (run-length data leave the pixels
-// they skip as they are). Asked once, and only for an image with pixels;
-// it raises when it cannot give the block.
+// block of Height rows of RowBytes, the bottom row first, that the decoder
+// writes each row into once. Plain rows fill every byte of it; run-length
+// data (4 and 8 bits a pixel) leave the pixels they skip as they are, so
+// for those it is to be zero-filled. Asked once, and only for an image
+// with pixels; it raises when it cannot give the block.
 using TDibPixels = std::function<uint8_t*(const TDibImage& image)>;
 // ReadBmp with the pixels written straight into the block Pixels gives
 // (a bitmap's own, say); the image returned has no Bits.
