@@ -20,6 +20,7 @@
 // refused once the clip's budget of JPEG work is spent (the import fails
 // with its message for a frame that cannot be read), beside ffmpeg
 // decoding every scan of every frame (to nothing).
+// Last, the resident memory of an import once its animation is freed.
 // "--before=PATH" also runs PATH, this program of another build (the
 // commit before a change), importing both clips beside ours.
 // The machine's load averages are printed before and after the runs.
@@ -54,17 +55,22 @@ class TNoCancel : public editor::TAviImportProgress {
 
 // Run as "--import FILE [GIF]": the import, and with GIF its animation
 // written there as the command writes it. Exit status 0 when the import
-// made frames, 2 when it made none, 1 when it failed.
-int Import(const std::string& Path, const char* Gif) {
+// made frames, 2 when it made none, 1 when it failed. As "--free FILE":
+// the import, then its animation freed, printing the process's peak
+// resident memory and what it still holds, in kB.
+int Import(const std::string& Path, const char* Gif, bool Free = false) {
   try {
-    gif::TGIFImage Image;
-    TNoCancel Progress;
-    editor::ImportAviToGif(&Image, Path, &Progress);
-    if (Image.GetImages()->GetCount() == 0) return 2;
-    if (Gif != nullptr) {
-      editor::PrepareAnimation(&Image, true, 0);
-      Image.SaveToFile(Gif);
+    {
+      gif::TGIFImage Image;
+      TNoCancel Progress;
+      editor::ImportAviToGif(&Image, Path, &Progress);
+      if (Image.GetImages()->GetCount() == 0) return 2;
+      if (Gif != nullptr) {
+        editor::PrepareAnimation(&Image, true, 0);
+        Image.SaveToFile(Gif);
+      }
     }
+    if (Free) std::printf("%ld %ld\n", StatusKB("VmHWM"), StatusKB("VmRSS"));
     return 0;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
@@ -161,6 +167,24 @@ void MovingBefore(benchmark::State& State) {
   ProcessesInTurn(State, Ours(Clips().Moving), 0, {BeforeProgram(), "--import", Clips().Moving});
 }
 
+// The resident memory of Program's import of each clip once its animation
+// is freed, beside its peak, and the same of the build before when given.
+void PrintMemoryAfterFree() {
+  std::printf("\n%-48s %14s %14s\n", "resident memory after the animation is freed", "peak",
+              "after");
+  const auto Row = [](const char* Label, const std::string& Program, const std::string& Clip) {
+    long Peak = 0, After = 0;
+    const ztest::TRun Run = ztest::RunProgram({Program, "--free", Clip});
+    if (Run.Status != 0 || std::sscanf(Run.Output.c_str(), "%ld %ld", &Peak, &After) != 2) return;
+    std::printf("%-48s %11.1f MB %11.1f MB\n", Label, double(Peak) / 1024, double(After) / 1024);
+  };
+  Row("640 x 480 still screen, 300 frames", ThisProgram(), Clips().Still);
+  Row("640 x 480 moving square, 225 frames", ThisProgram(), Clips().Moving);
+  if (BeforeProgram().empty()) return;
+  Row("still screen, the build before", BeforeProgram(), Clips().Still);
+  Row("moving square, the build before", BeforeProgram(), Clips().Moving);
+}
+
 void PrintLoad(const char* When) {
   std::string Load = ztest::ReadFile("/proc/loadavg");
   Load = Load.substr(0, Load.find(' ', Load.find(' ', Load.find(' ') + 1) + 1));
@@ -173,6 +197,7 @@ void PrintLoad(const char* When) {
 int main(int argc, char** argv) {
   if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--import") == 0)
     return Import(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (argc == 3 && std::strcmp(argv[1], "--free") == 0) return Import(argv[2], nullptr, true);
   BeforeProgram() = TakeBeforeOption(argc, argv);
   if (!Clips().Made) {
     std::fprintf(stderr, "ffmpeg is not installed\n");
@@ -214,6 +239,7 @@ int main(int argc, char** argv) {
   TProcessesReporter Reporter("AVI import beside ffmpeg, processor time", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
+  PrintMemoryAfterFree();
   PrintLoad("after");
   return 0;
 }
