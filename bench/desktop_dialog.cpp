@@ -424,8 +424,7 @@ std::vector<std::string> EditorEnv() {
     char Made[] = "/tmp/zandrel-bench-XXXXXX";
     return std::string(mkdtemp(Made) ? Made : "/tmp");
   }();
-  // No tuning of the C library's heap carried over from here either.
-  return {"XDG_CONFIG_HOME=" + Home, "TMPDIR=" + Home, "ZANDREL_BACKEND=sdl", "GLIBC_TUNABLES="};
+  return {"XDG_CONFIG_HOME=" + Home, "TMPDIR=" + Home, "ZANDREL_BACKEND=sdl"};
 }
 
 std::string EditorProgram() { return ProgramFolder() + "/../editor/zandrel"; }
@@ -452,7 +451,7 @@ void FirstWindow(benchmark::State& State, const char* Kind) {
   }
   const std::string Peer = ProgramFolder() + "/bench_sdl_window_peer";
   TimeInTurnMeasured(State, [&] { return FirstWindowSeconds(Program, Env); },
-                     [&] { return FirstWindowSeconds(Peer, {"GLIBC_TUNABLES="}); });
+                     [&] { return FirstWindowSeconds(Peer, {}); });
   if (State.error_occurred()) State.SkipWithError(("no window from " + Program + " or " + Peer).c_str());
 }
 
@@ -490,7 +489,7 @@ void EditorKeystroke(benchmark::State& State) {
     std::fprintf(Out, "0 0 %d %d\n", kWidth, kHeight);
     std::fclose(Out);
   }
-  TChild Peer(ProgramFolder() + "/bench_sdl_window_peer", {"GLIBC_TUNABLES="},
+  TChild Peer(ProgramFolder() + "/bench_sdl_window_peer", {},
               {std::to_string(kWidth), std::to_string(kHeight), Rects});
   if (!Peer.Running() || !Session().WaitForMap(30000) || Peer.Settled() < 0) {
     State.SkipWithError("the peer did not start (is bench_sdl_window_peer built?)");

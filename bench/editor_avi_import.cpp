@@ -1,12 +1,17 @@
 // Importing ordinary AVI clips as the editor's command does (ImportAviToGif,
 // no cancel), each import a process of this program ("--import FILE",
-// started with the heap on large pages, as the editor starts itself),
-// beside ffmpeg as a process decoding the same frames to 24-bit rows, the
+// started as the editor starts: in the environment the program has, no
+// setting of the heap or the loader added), beside ffmpeg as a process, the
 // two in turn, timed by their processor time, with their peak resident
-// memory printed beside. The import reads the frames for the clip's
-// palette, keeping them while memory allows, and reduces each to the
-// palette; ffmpeg decodes each once. The clips are screen recordings in
-// H.264 made by ffmpeg:
+// memory printed beside:
+// - the import beside ffmpeg decoding the same frames to 24-bit rows. The
+//   import reads the frames for the clip's palette, keeping them while
+//   memory allows, and reduces each to the palette; ffmpeg decodes each
+//   once;
+// - the import with its animation written as the command writes it
+//   ("--import FILE GIF") beside ffmpeg's whole conversion to a GIF file of
+//   one palette (palettegen, then paletteuse over the frames again).
+// The clips are screen recordings in H.264 made by ffmpeg:
 // - a still screen of 640 x 480, 15 frames a second for 20 seconds (300
 //   frames);
 // - a square moving over the same screen for 15 seconds (225 frames).
@@ -15,7 +20,12 @@
 // refused once the clip's budget of JPEG work is spent (the import fails
 // with its message for a frame that cannot be read), beside ffmpeg
 // decoding every scan of every frame (to nothing).
+// Last, the resident memory of an import once its animation is freed.
+// "--before=PATH" also runs PATH, this program of another build (the
+// commit before a change), importing both clips beside ours.
+// The machine's load averages are printed before and after the runs.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -26,6 +36,7 @@
 #include "bench/jpeg_scan_files.h"
 #include "bench/process_measure.h"
 #include "editor/avi_import.h"
+#include "editor/gif_routines.h"
 #include "gif/gif_image.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -42,14 +53,25 @@ class TNoCancel : public editor::TAviImportProgress {
   bool Cancelled() override { return false; }
 };
 
-// Run as "--import FILE": exit status 0 when the import made frames, 2
-// when it made none, 1 when it failed.
-int Import(const std::string& Path) {
+// Run as "--import FILE [GIF]": the import, and with GIF its animation
+// written there as the command writes it. Exit status 0 when the import
+// made frames, 2 when it made none, 1 when it failed. As "--free FILE":
+// the import, then its animation freed, printing the process's peak
+// resident memory and what it still holds, in kB.
+int Import(const std::string& Path, const char* Gif, bool Free = false) {
   try {
-    gif::TGIFImage Image;
-    TNoCancel Progress;
-    editor::ImportAviToGif(&Image, Path, &Progress);
-    return Image.GetImages()->GetCount() > 0 ? 0 : 2;
+    {
+      gif::TGIFImage Image;
+      TNoCancel Progress;
+      editor::ImportAviToGif(&Image, Path, &Progress);
+      if (Image.GetImages()->GetCount() == 0) return 2;
+      if (Gif != nullptr) {
+        editor::PrepareAnimation(&Image, true, 0);
+        Image.SaveToFile(Gif);
+      }
+    }
+    if (Free) std::printf("%ld %ld\n", StatusKB("VmHWM"), StatusKB("VmRSS"));
+    return 0;
   } catch (const std::exception& E) {
     std::fprintf(stderr, "%s\n", E.what());
     return 1;
@@ -74,8 +96,8 @@ struct TClips {
   std::string Scans = Folder / "one_bit_scans.avi";
   bool Made = false;
   TClips() {
-    ztest::WriteFile(Scans, jpegscans::MjpegClip(
-                                4096, std::vector<std::string>(9, jpegscans::OneBitScans(4096, 4096))));
+    ztest::WriteFile(Scans, jpegscans::MjpegClip(4096, std::vector<std::string>(
+                                                           9, jpegscans::OneBitScans(4096, 4096))));
     Made = Record(kScreen, "20", Still) &&
            Record(std::string(kScreen) +
                       "[screen];color=c=red:size=40x40:rate=15[square];"
@@ -89,12 +111,31 @@ TClips& Clips() {
   return Files;
 }
 
-std::vector<std::string> Ours(const std::string& File) {
-  return {"env", "GLIBC_TUNABLES=glibc.malloc.hugetlb=1", ThisProgram(), "--import", File};
+std::string& BeforeProgram() {
+  static std::string Path;
+  return Path;
+}
+
+std::vector<std::string> Ours(const std::string& File) { return {ThisProgram(), "--import", File}; }
+
+std::vector<std::string> OursToGif(const std::string& File) {
+  return {ThisProgram(), "--import", File, Clips().Folder / "ours.gif"};
 }
 
 std::vector<std::string> PeerDecode(const std::string& File) {
   return {"ffmpeg", "-v", "error", "-i", File, "-pix_fmt", "rgb24", "-f", "null", "-"};
+}
+
+std::vector<std::string> PeerToGif(const std::string& File) {
+  return {"ffmpeg",
+          "-v",
+          "error",
+          "-y",
+          "-i",
+          File,
+          "-vf",
+          "split[a][b];[a]palettegen[p];[b][p]paletteuse",
+          Clips().Folder / "peer.gif"};
 }
 
 void Still(benchmark::State& State) {
@@ -105,15 +146,59 @@ void Moving(benchmark::State& State) {
   ProcessesInTurn(State, Ours(Clips().Moving), 0, PeerDecode(Clips().Moving));
 }
 
+void StillToGif(benchmark::State& State) {
+  ProcessesInTurn(State, OursToGif(Clips().Still), 0, PeerToGif(Clips().Still));
+}
+
+void MovingToGif(benchmark::State& State) {
+  ProcessesInTurn(State, OursToGif(Clips().Moving), 0, PeerToGif(Clips().Moving));
+}
+
 void OneBitScans(benchmark::State& State) {
   ProcessesInTurn(State, Ours(Clips().Scans), 1,
                   {"ffmpeg", "-v", "error", "-i", Clips().Scans, "-f", "null", "-"});
 }
 
+void StillBefore(benchmark::State& State) {
+  ProcessesInTurn(State, Ours(Clips().Still), 0, {BeforeProgram(), "--import", Clips().Still});
+}
+
+void MovingBefore(benchmark::State& State) {
+  ProcessesInTurn(State, Ours(Clips().Moving), 0, {BeforeProgram(), "--import", Clips().Moving});
+}
+
+// The resident memory of Program's import of each clip once its animation
+// is freed, beside its peak, and the same of the build before when given.
+void PrintMemoryAfterFree() {
+  std::printf("\n%-48s %14s %14s\n", "resident memory after the animation is freed", "peak",
+              "after");
+  const auto Row = [](const char* Label, const std::string& Program, const std::string& Clip) {
+    long Peak = 0, After = 0;
+    const ztest::TRun Run = ztest::RunProgram({Program, "--free", Clip});
+    if (Run.Status != 0 || std::sscanf(Run.Output.c_str(), "%ld %ld", &Peak, &After) != 2) return;
+    std::printf("%-48s %11.1f MB %11.1f MB\n", Label, double(Peak) / 1024, double(After) / 1024);
+  };
+  Row("640 x 480 still screen, 300 frames", ThisProgram(), Clips().Still);
+  Row("640 x 480 moving square, 225 frames", ThisProgram(), Clips().Moving);
+  if (BeforeProgram().empty()) return;
+  Row("still screen, the build before", BeforeProgram(), Clips().Still);
+  Row("moving square, the build before", BeforeProgram(), Clips().Moving);
+}
+
+void PrintLoad(const char* When) {
+  std::string Load = ztest::ReadFile("/proc/loadavg");
+  Load = Load.substr(0, Load.find(' ', Load.find(' ', Load.find(' ') + 1) + 1));
+  std::printf("load averages (1, 5, 15 minutes) %s: %s on %ld processors\n", When, Load.c_str(),
+              sysconf(_SC_NPROCESSORS_ONLN));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--import") == 0) return Import(argv[2]);
+  if ((argc == 3 || argc == 4) && std::strcmp(argv[1], "--import") == 0)
+    return Import(argv[2], argc == 4 ? argv[3] : nullptr);
+  if (argc == 3 && std::strcmp(argv[1], "--free") == 0) return Import(argv[2], nullptr, true);
+  BeforeProgram() = TakeBeforeOption(argc, argv);
   if (!Clips().Made) {
     std::fprintf(stderr, "ffmpeg is not installed\n");
     return 1;
@@ -122,18 +207,39 @@ int main(int argc, char** argv) {
               std::to_string(ztest::ReadFile(Clips().Still).size()).c_str(),
               std::to_string(ztest::ReadFile(Clips().Moving).size()).c_str(),
               std::to_string(ztest::ReadFile(Clips().Scans).size()).c_str());
+  PrintLoad("before");
   benchmark::Initialize(&argc, argv);
   benchmark::RegisterBenchmark("still", Still)->Unit(benchmark::kMillisecond)->Iterations(6);
   benchmark::RegisterBenchmark("moving", Moving)->Unit(benchmark::kMillisecond)->Iterations(6);
+  benchmark::RegisterBenchmark("still-gif", StillToGif)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(4);
+  benchmark::RegisterBenchmark("moving-gif", MovingToGif)
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(4);
   benchmark::RegisterBenchmark("one-bit-scans", OneBitScans)
       ->Unit(benchmark::kMillisecond)
       ->Iterations(2);
-  TProcessesReporter Reporter(
-      "AVI import beside ffmpeg decoding, processor time",
-      {{"640 x 480 still screen, 300 frames (H.264)", "still"},
-       {"640 x 480 moving square, 225 frames (H.264)", "moving"},
-       {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}});
+  std::vector<TInTurnReporter::TRow> Rows = {
+      {"640 x 480 still screen, 300 frames (H.264)", "still"},
+      {"640 x 480 moving square, 225 frames (H.264)", "moving"},
+      {"still screen to GIF, beside ffmpeg's to GIF", "still-gif"},
+      {"moving square to GIF, beside ffmpeg's to GIF", "moving-gif"},
+      {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}};
+  if (!BeforeProgram().empty()) {
+    benchmark::RegisterBenchmark("still-before", StillBefore)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
+    benchmark::RegisterBenchmark("moving-before", MovingBefore)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(6);
+    Rows.push_back({"still screen, beside the build before", "still-before"});
+    Rows.push_back({"moving square, beside the build before", "moving-before"});
+  }
+  TProcessesReporter Reporter("AVI import beside ffmpeg, processor time", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);
   benchmark::Shutdown();
+  PrintMemoryAfterFree();
+  PrintLoad("after");
   return 0;
 }

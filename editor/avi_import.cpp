@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -19,12 +20,15 @@
 #include "gif/gif_subimage.h"
 #include "imaging/core/px_bitmap.h"
 #include "imaging/core/px_quantizer.h"
+#include "platform/gdi/bmp_codec.h"
 #include "platform/gdi/gdi.h"
 #include "platform/forms/dialogs.h"
 #include "platform/graphics/bitmap.h"
+#include "platform/rtl/block_store.h"
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/memory.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/syserror.h"
 #include "platform/rtl/sysutils.h"
@@ -80,7 +84,7 @@ bool KnownDepth(WORD Bits) {
 
 }  // namespace
 
-std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure) {
+void AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure, TMemoryStream& Into) {
   if (Dib == nullptr) throw Exception(Failure);
   BITMAPINFOHEADER Header;
   std::memcpy(&Header, Dib, sizeof(Header));
@@ -100,13 +104,16 @@ std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure) {
   BITMAPFILEHEADER File{};
   File.bfType = 0x4D42;  // "BM"
   File.bfOffBits = static_cast<DWORD>(sizeof(File) + sizeof(Header) + Table);
-  std::string Bytes;
-  Bytes.reserve(File.bfOffBits + Header.biSizeImage);
-  Bytes.append(reinterpret_cast<const char*>(&File), sizeof(File));
-  Bytes.append(reinterpret_cast<const char*>(&Header), sizeof(Header));
-  const char* Rest = reinterpret_cast<const char*>(Dib) + sizeof(BITMAPINFOHEADER);
-  Bytes.append(Rest, Table + Header.biSizeImage);
-  return Bytes;
+  const int64_t Size = int64_t{File.bfOffBits} + Header.biSizeImage;
+  if (Size > INT32_MAX) throw Exception(Failure);
+  // Sized first: a stream that held a frame before keeps its memory.
+  Into.SetSize(Size);
+  Into.SetPosition(0);
+  Into.WriteBuffer(&File, sizeof(File));
+  Into.WriteBuffer(&Header, sizeof(Header));
+  Into.WriteBuffer(reinterpret_cast<const char*>(Dib) + sizeof(BITMAPINFOHEADER),
+                   static_cast<int32_t>(Table + Header.biSizeImage));
+  Into.SetPosition(0);
 }
 
 void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize) {
@@ -182,6 +189,46 @@ class TAviCancel {
   int64_t FWork = 0;
 };
 
+// A frame's rows, 24 bits a pixel, as a bottom-up DIB holds them:
+// DibStride apart, the bottom row first.
+struct TFrameRows {
+  const Byte* Block = nullptr;
+  Integer Width = 0, Height = 0;
+
+  int64_t Stride() const { return DibStride(Width, 24); }
+  // Row y counted from the top.
+  const Byte* Row(Integer y) const { return Block + (Height - 1 - y) * Stride(); }
+};
+
+// The memory a frame's rows are decoded into, taken from the blocks
+// documents keep their rasters in: on large pages once there are many, so
+// that the frames kept for the second pass cost a page fault per 2 MB.
+// Its bytes are left as they come, for the rows to be written once.
+class TFrameBlock {
+ public:
+  TFrameBlock() = default;
+  explicit TFrameBlock(size_t Bytes)
+      : FBlock(static_cast<Byte*>(CheckedAlloc([&] { return StoreBlock(Bytes); }))),
+        FBytes(Bytes) {}
+  ~TFrameBlock() {
+    if (FBlock != nullptr) FreeBlock(FBlock, FBytes);
+  }
+  TFrameBlock(TFrameBlock&& Other) noexcept
+      : FBlock(std::exchange(Other.FBlock, nullptr)), FBytes(std::exchange(Other.FBytes, 0)) {}
+  TFrameBlock& operator=(TFrameBlock&& Other) noexcept {
+    std::swap(FBlock, Other.FBlock);
+    std::swap(FBytes, Other.FBytes);
+    return *this;
+  }
+
+  Byte* Data() const { return FBlock; }
+  size_t Size() const { return FBytes; }
+
+ private:
+  Byte* FBlock = nullptr;
+  size_t FBytes = 0;
+};
+
 // One palette for the whole clip, made from its frames as the image
 // library makes a picture's (the pictures inserted as frames get theirs
 // the same way), and each frame reduced to it with the user's dithering.
@@ -197,13 +244,15 @@ class TAviPalette {
 
   // The frame's pixels (a 24-bit bitmap) join the sample; false when
   // Cancel stopped it.
-  bool Sample(TBitmap* Frame, TAviCancel& Cancel) {
-    const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
+  bool Sample(const TFrameRows& Frame, TAviCancel& Cancel) {
+    const Integer Width = Frame.Width, Height = Frame.Height;
     for (Integer y = 0; y < Height; ++y) {
-      const Byte* Row = static_cast<const Byte*>(Frame->GetScanLine(y));
-      for (Integer x = 0; x < Width; ++x, ++FSeen)
-        if (FSeen % FStride == 0 && int64_t(FPixels.size()) < kAviPaletteSamplePixels)
+      const Byte* Row = Frame.Row(y);
+      int64_t x = FNext;
+      for (; x < Width; x += FStride)
+        if (int64_t(FPixels.size()) < kAviPaletteSamplePixels)
           FPixels.push_back({Row[3 * x], Row[3 * x + 1], Row[3 * x + 2]});
+      FNext = x - Width;
       if (Cancel.After(Width)) return false;
     }
     return true;
@@ -241,23 +290,39 @@ class TAviPalette {
   // GIF library dithers. Entries are always found exactly: a lookup that
   // approximates would spread errors even where the palette holds the
   // very colour. Null when Cancel stopped it.
-  std::unique_ptr<TBitmap> Reduce(TBitmap* Frame, bool Dither, TAviCancel& Cancel) {
-    const Integer Width = Frame->GetWidth(), Height = Frame->GetHeight();
+  std::unique_ptr<TBitmap> Reduce(const TFrameRows& Frame, bool Dither, TAviCancel& Cancel) {
+    const Integer Width = Frame.Width, Height = Frame.Height;
     auto Reduced = std::make_unique<TBitmap>();
     Reduced->SetPixelFormat(pf8bit);
     Reduced->SetSize(Width, Height);
     Reduced->SetPalette(MakePalette());
     const auto Count = static_cast<Integer>(FEntries.size());
+    // A screen repeats a colour over long runs: it is looked up once a run.
+    Cardinal LastColor = 0xFFFFFFFF;
+    Integer LastIndex = 0;
     const auto Nearest = [&](const imaging::TPxRGBTriple& Color) {
+      const Cardinal Key =
+          Cardinal(Color.Blue) | Cardinal(Color.Green) << 8 | Cardinal(Color.Red) << 16;
+      if (Key == LastColor) return LastIndex;
       const Integer Index = FQuantizer != nullptr ? FQuantizer->ColorIndex(Color) : 0;
-      return Index >= 0 && Index < Count ? Index : 0;
+      LastColor = Key;
+      LastIndex = Index >= 0 && Index < Count ? Index : 0;
+      return LastIndex;
     };
     // Errors in sixteenths, a pixel's three channels together, one slot
     // of margin at each end.
     std::vector<Integer> Here(size_t(Width + 2) * 3, 0), Below(size_t(Width + 2) * 3, 0);
     for (Integer y = 0; y < Height; ++y) {
-      const Byte* Source = static_cast<const Byte*>(Frame->GetScanLine(y));
+      const Byte* Source = Frame.Row(y);
       Byte* Target = static_cast<Byte*>(Reduced->GetScanLine(y));
+      if (!Dither) {
+        // Each pixel its nearest entry, in any order.
+        for (Integer x = 0; x < Width; ++x)
+          Target[x] =
+              static_cast<Byte>(Nearest({Source[3 * x], Source[3 * x + 1], Source[3 * x + 2]}));
+        if (Cancel.After(Width)) return nullptr;
+        continue;
+      }
       const bool Back = y % 2 == 1;
       const Integer Step = Back ? -1 : 1;
       for (Integer i = 0; i < Width; ++i) {
@@ -265,12 +330,9 @@ class TAviPalette {
         const size_t At = size_t(x + 1) * 3;
         Integer Value[3];
         for (size_t c = 0; c < 3; ++c)
-          Value[c] = std::clamp<Integer>(Source[3 * x + c] + (Dither ? (Here[At + c] + 8) / 16 : 0),
-                                         0, 255);
-        const Integer Index =
-            Nearest({Byte(Value[0]), Byte(Value[1]), Byte(Value[2])});
+          Value[c] = std::clamp<Integer>(Source[3 * x + c] + (Here[At + c] + 8) / 16, 0, 255);
+        const Integer Index = Nearest({Byte(Value[0]), Byte(Value[1]), Byte(Value[2])});
         Target[x] = static_cast<Byte>(Index);
-        if (!Dither) continue;
         const imaging::TPxRGBTriple& Chosen = FEntries[size_t(Index)];
         const Integer Error[3] = {Value[0] - Chosen.Blue, Value[1] - Chosen.Green,
                                   Value[2] - Chosen.Red};
@@ -299,7 +361,9 @@ class TAviPalette {
   }
 
   int64_t FStride = 1;
-  int64_t FSeen = 0;
+  // Where the next pixel of the sample lies from the start of the next
+  // row: every Stride-th pixel of the clip, counted from its first.
+  int64_t FNext = 0;
   std::vector<imaging::TPxRGBTriple> FPixels;
   std::unique_ptr<imaging::TPxQuantizer> FQuantizer;
   std::vector<imaging::TPxRGBTriple> FEntries;
@@ -386,40 +450,55 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   // Each frame takes two steps: for the palette, then to become a frame.
   Progress->SetBarRange(0, static_cast<Integer>(std::clamp<int64_t>(2 * Last + 1, 0, 0x7FFFFFFF)));
   Progress->SetText(Format(sAviDecompressing, {Last}));
-  // Frame p as a 24-bit bitmap; null when Cancel stopped it.
-  const auto ReadFrame = [&](int64_t p) -> std::unique_ptr<TBitmap> {
+  // Frame p's rows, 24 bits a pixel, into Into (made the frame's size when
+  // it is not); false when Cancel stopped it. Each frame's BMP image is
+  // written over the one before, in the same memory, and a 24-bit frame's
+  // rows are decoded from it straight into Into; other depths become 24
+  // bits through a bitmap.
+  TMemoryStream Bmp;
+  const auto ReadFrame = [&](int64_t p, TFrameBlock& Into) -> bool {
     const auto* Dib =
         static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Avi.Frames, static_cast<LONG>(p)));
     // The frame belongs to the reader until its next call: its BMP image is
     // made at once, from a copy whose colours the stream's may replace.
-    std::string Bmp = AviFrameToBmp(Dib, sAviDecompressFrame);
+    AviFrameToBmp(Dib, sAviDecompressFrame, Bmp);
+    char* const BmpDib = static_cast<char*>(Bmp.GetMemory()) + sizeof(BITMAPFILEHEADER);
     BITMAPINFOHEADER Header;
-    std::memcpy(&Header, Bmp.data() + sizeof(BITMAPFILEHEADER), sizeof(Header));
+    std::memcpy(&Header, BmpDib, sizeof(Header));
     const LONG FrameHeight = Header.biHeight < 0 ? -Header.biHeight : Header.biHeight;
     if (Width == 0) {
       Width = Header.biWidth;
       Height = FrameHeight;
     }
     if (Header.biWidth != Width || FrameHeight != Height) throw Exception(sAviDecompressFrame);
-    CopyStreamColors(Bmp.data() + sizeof(BITMAPFILEHEADER), StreamFormat.data(),
-                     StreamFormat.size());
+    CopyStreamColors(BmpDib, StreamFormat.data(), StreamFormat.size());
     const int64_t Pixels = int64_t{Width} * Height;
-    TMemoryStream Stream;
-    Stream.WriteBuffer(Bmp.data(), static_cast<int32_t>(Bmp.size()));
-    Stream.SetPosition(0);
-    auto Bitmap = std::make_unique<TBitmap>();
-    Bitmap->LoadFromStream(&Stream);
-    if (Cancel.After(Pixels)) return nullptr;
-    Bitmap->SetPixelFormat(pf24bit);
-    if (Cancel.After(Pixels)) return nullptr;
-    return Bitmap;
+    const auto Bytes = static_cast<size_t>(DibStride(Width, 24) * Height);
+    if (Into.Size() != Bytes) Into = TFrameBlock(Bytes);
+    if (Header.biBitCount == 24) {
+      ReadBmp(Bmp, [&](const TDibImage& Image) {
+        if (size_t(Image.RowBytes() * Image.Height()) != Bytes)
+          throw Exception(sAviDecompressFrame);
+        return Into.Data();
+      });
+      if (Cancel.After(Pixels)) return false;
+    } else {
+      TBitmap Bitmap;
+      Bitmap.LoadFromStream(&Bmp);
+      if (Cancel.After(Pixels)) return false;
+      Bitmap.SetPixelFormat(pf24bit);
+      std::memcpy(Into.Data(), Bitmap.GetScanLine(Height - 1), Bytes);
+    }
+    return !Cancel.After(Pixels);
   };
 
   // The palette, from the colours of every frame. The frames read for it
   // are kept while the memory there is holds them beside the animation
-  // they become, so each is decoded once; those past it are read again.
+  // they become, so each is decoded once; those past it are read again,
+  // into one spare block.
   std::unique_ptr<TAviPalette> Palette;
-  std::vector<std::unique_ptr<TBitmap>> Kept;
+  std::vector<TFrameBlock> Kept;
+  TFrameBlock Spare;
   TDecodeBudget KeptMemory;
   bool Keeping = true;
   try {
@@ -430,20 +509,21 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
-    std::unique_ptr<TBitmap> Frame = ReadFrame(p);
-    if (Frame == nullptr) return;
+    TFrameBlock Frame = Keeping ? TFrameBlock() : std::move(Spare);
+    if (!ReadFrame(p, Frame)) return;
     if (Palette == nullptr)
       Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
-    if (!Palette->Sample(Frame.get(), Cancel)) return;
+    if (!Palette->Sample({Frame.Data(), Width, Height}, Cancel)) return;
     Progress->StepBar();
     if (Keeping) {
       try {
-        KeptMemory.Take(DibStride(Width, 24) * Height);
-        Kept.push_back(std::move(Frame));
+        KeptMemory.Take(int64_t(Frame.Size()));
+        CheckedAlloc([&] { Kept.push_back(std::move(Frame)); });
       } catch (const EOutOfMemory&) {
         Keeping = false;
       }
     }
+    if (Frame.Data() != nullptr) Spare = std::move(Frame);
   }
   if (Palette == nullptr) return;
   Palette->Make();
@@ -451,15 +531,19 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   const bool Dither = DitherChosen();
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
-    std::unique_ptr<TBitmap> Frame =
-        p < int64_t(Kept.size()) ? std::move(Kept[size_t(p)]) : ReadFrame(p);
-    if (Frame == nullptr) return;
+    TFrameBlock Frame;
+    if (p < int64_t(Kept.size()))
+      Frame = std::move(Kept[size_t(p)]);
+    else if (!ReadFrame(p, Spare))
+      return;
+    const TFrameBlock& Rows = Frame.Data() != nullptr ? Frame : Spare;
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();
     if (Cancel.Now()) return;
-    const std::unique_ptr<TBitmap> Reduced = Palette->Reduce(Frame.get(), Dither, Cancel);
+    const std::unique_ptr<TBitmap> Reduced =
+        Palette->Reduce({Rows.Data(), Width, Height}, Dither, Cancel);
     if (Reduced == nullptr) return;
-    Frame.reset();
+    Frame = TFrameBlock();
     const Integer Index = Image->AddFrame(Reduced.get());
     gif::TGIFSubImage* Added = Image->GetImages()->FrameAt(Index);
     if (Index == 0) {

@@ -20,6 +20,7 @@
 #include "platform/graphics/graphics_types.h"
 #include "platform/media/avifile.h"
 #include "platform/rtl/exceptions.h"
+#include "platform/rtl/rtl_fwd.h"
 
 namespace editor {
 
@@ -68,9 +69,11 @@ Word AviFrameDelay(DWORD Scale, DWORD Rate);
 // The BMP file image of a packed DIB as the frame reader gives it (the
 // 40-byte header, its colour table of 1 << bits entries for palette depths
 // or its three masks for bit fields, the rows): a 14-byte file header whose
-// pixel offset is 14 + 40 + the table it carries, then the DIB. Raises with
-// Failure when the header does not describe a frame the reader delivers.
-std::string AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure);
+// pixel offset is 14 + 40 + the table it carries, then the DIB, written
+// over Into, which then holds that image alone, at position 0 (its memory
+// serves frame after frame). Raises with Failure, Into untouched, when the
+// header does not describe a frame the reader delivers.
+void AviFrameToBmp(const BITMAPINFOHEADER* Dib, const char* Failure, TMemoryStream& Into);
 
 // Copies the stream format's colours over the start of the colour table of
 // the frame whose header is at Frame (any alignment): as many as the

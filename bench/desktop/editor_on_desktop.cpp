@@ -194,11 +194,9 @@ TEditorDesktopRun RunEditorOnDesktop(const TEditorDesktopSettings& Settings) {
     return Run;
   }
   TScratchHome Home;
-  // As a user starts it: no tuning of the C library's heap (the test
-  // scripts' huge pages) carried over from here.
   TChildProcess Editor({Settings.Program},
                        {"XDG_CONFIG_HOME=" + Home.Path(), "TMPDIR=" + Home.Path(),
-                        "ZANDREL_BACKEND=sdl", "GLIBC_TUNABLES="});
+                        "ZANDREL_BACKEND=sdl"});
   const unsigned long Main =
       WaitForWindow([&] { return Editor.Running() ? Session.FindWindow(kUntitled) : 1; }, 60);
   if (!Editor.Running() || Main == 0) {
@@ -285,7 +283,7 @@ TPeerDesktopRun RunPeerOnDesktop(const TEditorDesktopSettings& Settings, int Wid
   }
   TChildProcess Peer({Settings.Peer, std::to_string(Width), std::to_string(Height),
                       Settings.RectsFile},
-                     {"GLIBC_TUNABLES="});
+                     {});
   const unsigned long Window =
       WaitForWindow([&] { return Peer.Running() ? Session.FindWindow("peer") : 1; }, 30);
   if (!Peer.Running() || Window == 0) {

@@ -23,6 +23,7 @@
 #include "platform/media/avi_decoder.h"
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/files.h"
+#include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
 #include "testing/run_program.h"
 
@@ -79,11 +80,15 @@ TEST(AviImport, TheBmpImageOfAFrame) {
       {"8 bits", 8, 0, 1078}, {"4 bits", 4, 0, 118},         {"1 bit", 1, 0, 62},
       {"24 bits", 24, 0, 54}, {"bit fields", 16, 3, 66},     {"32 bits", 32, 0, 54},
   };
+  // One stream takes every image in turn, as the import's does frame after
+  // frame: each holds that image alone, whatever it held before.
+  TMemoryStream Into;
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     const std::vector<uint8_t> Dib = PackedDib(5, 3, Case.Bits, Case.Compression);
-    const std::string Bmp =
-        AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad");
+    AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad", Into);
+    EXPECT_EQ(Into.GetPosition(), 0);
+    const std::string Bmp(static_cast<const char*>(Into.GetMemory()), size_t(Into.GetSize()));
     BITMAPFILEHEADER File;
     std::memcpy(&File, Bmp.data(), sizeof(File));
     const WORD Type = File.bfType;
@@ -101,14 +106,16 @@ TEST(AviImport, TheBmpImageOfAFrame) {
     EXPECT_THROW(
         {
           try {
-            AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad frame");
+            AviFrameToBmp(reinterpret_cast<const BITMAPINFOHEADER*>(Dib.data()), "bad frame",
+                          Into);
           } catch (const Exception& E) {
             EXPECT_EQ(E.Message, "bad frame");
             throw;
           }
         },
         Exception);
-  EXPECT_THROW(AviFrameToBmp(nullptr, "bad frame"), Exception);
+  EXPECT_THROW(AviFrameToBmp(nullptr, "bad frame", Into), Exception);
+  EXPECT_EQ(Into.GetSize(), int64_t(14 + PackedDib(5, 3, 32).size()));  // the last image stays
 }
 
 TEST(AviImport, StreamColoursReplaceOnlyWhatBothHold) {
@@ -436,9 +443,11 @@ TEST_F(AviFileTest, CompressedVideoComesThroughTheReadersDecoders) {
 }
 
 // Each frame is decoded once: the frames read for the palette are kept
-// to become the animation's frames.
+// to become the animation's frames. With memory for one frame kept, the
+// others are decoded again, into the same frames.
 TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
-  // A picture of one grey a chunk, its first byte, counted.
+  // A picture of two greys a chunk, counted: its first byte in the bottom
+  // row, one lighter in the top row.
   class TCountingDecoder : public TAviDecoder {
    public:
     explicit TCountingDecoder(Integer& Count) : FCount(Count) {}
@@ -447,7 +456,8 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
     void Decode(std::span<const uint8_t> Chunk, int32_t Index, const TEmit& Emit) override {
       ++FCount;
       TDibImage Picture = MakeDibImage(4, 2, 24);
-      std::fill(Picture.Bits.begin(), Picture.Bits.end(), Chunk[0]);
+      for (int32_t Row = 0; Row < 2; ++Row)
+        std::fill_n(Picture.Row(Row), Picture.RowBytes(), uint8_t(Chunk[0] + Row));
       Emit(Picture, Index);
     }
 
@@ -455,19 +465,41 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
     Integer& FCount;
   };
   Integer Decoded = 0;
-  const TAviDecoderFactory Previous = SetAviCompressedDecoders(
-      [&](const TAviVideoFormat&) { return std::make_unique<TCountingDecoder>(Decoded); });
+  // The readers' decoders come back however the test ends.
+  struct TDecodersBack {
+    TAviDecoderFactory Previous;
+    ~TDecodersBack() { SetAviCompressedDecoders(Previous); }
+  } Back{SetAviCompressedDecoders(
+      [&](const TAviVideoFormat&) { return std::make_unique<TCountingDecoder>(Decoded); })};
   TAviLayout S;
   S.Bits = 24;
   S.Compression = FourCC("ZZZZ");
-  S.Frames = {{10}, {90}, {200}};
-  TGIFImage Image;
-  TTestProgress Progress;
-  ImportAviToGif(&Image, Write("counted.avi", BuildAvi(S)), &Progress);
-  SetAviCompressedDecoders(Previous);
-  ASSERT_EQ(Image.GetImages()->GetCount(), 3);
-  EXPECT_EQ(Decoded, 3);
-  EXPECT_EQ(FrameColor(FrameOf(Image, 2), 3, 1), TColor(0xC8C8C8));
+  S.Frames = {{10}, {90}, {200}, {30}, {140}, {250}};
+  const std::string Clip = Write("counted.avi", BuildAvi(S));
+  struct TCase {
+    const char* Name;
+    int64_t Memory;  // 0: the memory there is
+    bool ReadAgain;  // frames decoded a second time
+  };
+  // The animation's byte a pixel of every frame, one frame's rows (12
+  // bytes a row), and a byte less than another's.
+  const TCase Cases[] = {{"every frame kept", 0, false},
+                         {"one frame kept", 4 * 2 * 6 + 12 * 2 + 12 * 2 - 1, true}};
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    const TDecodeAllowance Memory(Case.Memory > 0 ? Case.Memory : INT64_MAX);
+    Decoded = 0;
+    TGIFImage Image;
+    TTestProgress Progress;
+    ImportAviToGif(&Image, Clip, &Progress);
+    ASSERT_EQ(Image.GetImages()->GetCount(), 6);
+    EXPECT_EQ(Decoded > 6, Case.ReadAgain);
+    for (Integer f = 0; f < 6; ++f)
+      for (Integer y = 0; y < 2; ++y) {
+        const TColor Grey = TColor(0x010101 * (S.Frames[size_t(f)][0] + 1 - y));
+        for (Integer x = 0; x < 4; ++x) EXPECT_EQ(FrameColor(FrameOf(Image, f), x, y), Grey);
+      }
+  }
 }
 
 // The peak signal-to-noise ratio of Shown against Wanted, both rows of

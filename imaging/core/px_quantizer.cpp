@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "imaging/core/px_trained_quantizers.h"
 #include "imaging/core/px_bitmap.h"
@@ -96,6 +97,80 @@ class TNearestColor {
   Integer FGreenStart[256] = {};
   // Colour (with bit 24 set) in the low half, its index in the high half.
   mutable std::vector<uint64_t> FCache;
+};
+
+// The entries of an exact palette by colour, looked up for every pixel: an
+// open-addressed table, at most half full, of (index << 32 | colour | 1 <<
+// 24) with 0 for a free slot; and the colours it lacks with their nearest
+// entries, direct-mapped as they are asked for.
+class TExactColors {
+ public:
+  TExactColors() { Grow(kFirstSlots); }
+
+  // The index of Colour's entry; -1 when it has none.
+  Integer Find(Cardinal Colour) const {
+    const uint32_t Key = Colour | kFilled;
+    for (size_t Slot = SlotOf(Key);; Slot = (Slot + 1) & FMask) {
+      const uint64_t Held = FSlots[Slot];
+      if (Held == 0) return -1;
+      if (uint32_t(Held) == Key) return Integer(Held >> 32);
+    }
+  }
+
+  // A colour the table does not hold yet.
+  void Add(Cardinal Colour, Integer Index) {
+    if (2 * (FCount + 1) > FSlots.size()) Grow(2 * FSlots.size());
+    Put(Colour | kFilled, Index);
+    ++FCount;
+  }
+
+  // The nearest entry of Palette to a colour it lacks, by the sum of the
+  // channels' differences (the first of equals).
+  Integer Nearest(const TPxRGBTriple& Color, const std::vector<TPxRGBTriple>& Palette) const {
+    const uint32_t Key = Pack(Color) | kFilled;
+    const size_t Slot = (Key * 2654435761u) >> (32 - kMissBits);
+    if (FMisses.empty()) FMisses.assign(size_t(1) << kMissBits, 0);
+    const uint64_t Held = FMisses[Slot];
+    if (uint32_t(Held) == Key) return Integer(Held >> 32);
+    Integer Best = 0, BestDist = INT32_MAX;
+    for (size_t i = 0; i < Palette.size(); ++i) {
+      const TPxRGBTriple& p = Palette[i];
+      const Integer d = std::abs(p.Red - Color.Red) + std::abs(p.Green - Color.Green) +
+                        std::abs(p.Blue - Color.Blue);
+      if (d < BestDist) {
+        BestDist = d;
+        Best = Integer(i);
+      }
+    }
+    FMisses[Slot] = uint64_t(Best) << 32 | Key;
+    return Best;
+  }
+
+ private:
+  static constexpr uint32_t kFilled = 0x1000000;
+  static constexpr size_t kFirstSlots = 1024;
+  static constexpr Integer kMissBits = 12;
+
+  size_t SlotOf(uint32_t Key) const { return size_t((Key * 2654435761u) >> 8) & FMask; }
+
+  void Put(uint32_t Key, Integer Index) {
+    size_t Slot = SlotOf(Key);
+    while (FSlots[Slot] != 0) Slot = (Slot + 1) & FMask;
+    FSlots[Slot] = uint64_t(Index) << 32 | Key;
+  }
+
+  void Grow(size_t Slots) {
+    std::vector<uint64_t> Old;
+    CheckedAlloc([&] { Old = std::exchange(FSlots, std::vector<uint64_t>(Slots, 0)); });
+    FMask = Slots - 1;
+    for (const uint64_t Held : Old)
+      if (Held != 0) Put(uint32_t(Held), Integer(Held >> 32));
+  }
+
+  std::vector<uint64_t> FSlots;
+  size_t FMask = 0;
+  size_t FCount = 0;
+  mutable std::vector<uint64_t> FMisses;
 };
 
 namespace {
@@ -208,20 +283,19 @@ TPxQuantizer::~TPxQuantizer() = default;
 bool TPxQuantizer::BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette) {
   // A hash index instead of the linear search; the order of first
   // appearance is the same.
+  FExactIndex = std::make_unique<TExactColors>();
   for (Integer y = 0; y < Bitmap->GetHeight(); ++y) {
     const auto* Row = reinterpret_cast<const TPxRGBTriple*>(Bitmap->GetScanline(y));
     for (Integer x = 0; x < Bitmap->GetWidth(); ++x) {
       Cardinal Key = Pack(Row[x]);
-      if (FExactIndex.count(Key)) continue;
+      if (FExactIndex->Find(Key) >= 0) continue;
       if (Integer(FExactPalette.size()) >= FNColors) {
         FExactPalette.clear();
-        FExactIndex.clear();
+        FExactIndex.reset();
         return false;
       }
-      CheckedAlloc([&] {
-        FExactIndex.emplace(Key, Integer(FExactPalette.size()));
-        FExactPalette.push_back(Row[x]);
-      });
+      FExactIndex->Add(Key, Integer(FExactPalette.size()));
+      CheckedAlloc([&] { FExactPalette.push_back(Row[x]); });
     }
   }
   std::copy(FExactPalette.begin(), FExactPalette.end(), Palette);
@@ -231,20 +305,11 @@ bool TPxQuantizer::BuildExactPalette(TPxBitmap* Bitmap, TPxRGBTriple* Palette) {
 
 Integer TPxQuantizer::ColorIndex(const TPxRGBTriple& Color) const {
   if (FHasExactPalette) {
-    auto It = FExactIndex.find(Pack(Color));
-    if (It != FExactIndex.end()) return It->second;
-    // A colour the image did not have: the nearest entry (first of equals).
-    Integer Best = 0, BestDist = INT32_MAX;
-    for (size_t i = 0; i < FExactPalette.size(); ++i) {
-      const TPxRGBTriple& p = FExactPalette[i];
-      Integer d = std::abs(p.Red - Color.Red) + std::abs(p.Green - Color.Green) +
-                  std::abs(p.Blue - Color.Blue);
-      if (d < BestDist) {
-        BestDist = d;
-        Best = Integer(i);
-      }
-    }
-    return Best;
+    // No index: a picture that gives no palette, whose every colour maps to 0.
+    if (FExactIndex == nullptr) return 0;
+    const Integer Index = FExactIndex->Find(Pack(Color));
+    // A colour the image did not have: the nearest entry.
+    return Index >= 0 ? Index : FExactIndex->Nearest(Color, FExactPalette);
   }
   if (FGrayIdentity) return Color.Red;
   if (FNearest) return FNearest->Find(Color);

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "imaging/core/px_types.h"
@@ -20,6 +19,7 @@ class TPxBitmap;
 class TVarianceQuantizer;
 class TNeuralNet;
 class TNearestColor;
+class TExactColors;
 
 // True for a 24-bit image whose every pixel has red = green = blue.
 bool IsGrayscale(TPxBitmap* Bitmap);
@@ -39,7 +39,8 @@ class TPxQuantizer : public TObject {
 
   // Always an index into the palette: a colour missing from an exact
   // palette gets its nearest entry, as every colour of a trained palette
-  // does. Not for concurrent calls: trained palettes keep a cache.
+  // does. Not for concurrent calls: the lookups keep a cache of the
+  // colours asked for.
   Integer ColorIndex(const TPxRGBTriple& Color) const;
 
   // 0 neural net, 1 variance-based; meaningful without grey or exact.
@@ -58,7 +59,7 @@ class TPxQuantizer : public TObject {
   bool FGrayIdentity = false;
   bool FHasExactPalette = false;
   std::vector<TPxRGBTriple> FExactPalette;
-  std::unordered_map<Cardinal, Integer> FExactIndex;
+  std::unique_ptr<TExactColors> FExactIndex;
   Integer FNColors;
 };
 

@@ -125,17 +125,16 @@ TInfo ReadInfo(std::span<const uint8_t> data, size_t at) {
   return info;
 }
 
-// A zeroed pixel block; running out of memory raises EOutOfMemory.
-void AllocPixels(std::vector<uint8_t>& bits, int64_t size) {
-  SetLength(bits, size);
-  std::fill(bits.begin(), bits.end(), uint8_t{0});
-}
+// A zeroed pixel block in an empty vector (its growth fills with zeros);
+// running out of memory raises EOutOfMemory.
+void AllocPixels(std::vector<uint8_t>& bits, int64_t size) { SetLength(bits, size); }
 
-// Expands RLE8 or RLE4 data into the image's bottom-up rows and returns the
-// count of data bytes used. A run may spill into a row's padding (some
-// encoders code whole stored rows); those pixels are dropped. Anything that
-// would reach past the stored row or the top of the image is refused.
-size_t DecodeRle(std::span<const uint8_t> src, TDibImage& dib) {
+// Expands RLE8 or RLE4 data into the bottom-up rows of dib's size at
+// pixels and returns the count of data bytes used. A run may spill into a
+// row's padding (some encoders code whole stored rows); those pixels are
+// dropped. Anything that would reach past the stored row or the top of the
+// image is refused.
+size_t DecodeRle(std::span<const uint8_t> src, const TDibImage& dib, uint8_t* pixels) {
   const int64_t bits = dib.BitCount();
   const int64_t width = dib.Width();
   const int64_t height = dib.Height();
@@ -146,7 +145,7 @@ size_t DecodeRle(std::span<const uint8_t> src, TDibImage& dib) {
 
   auto put = [&](int64_t column, uint8_t index) {
     if (column >= width) return;
-    uint8_t* row = dib.Bits.data() + y * rowBytes;
+    uint8_t* row = pixels + y * rowBytes;
     if (bits == 8) {
       row[column] = index;
     } else {
@@ -290,10 +289,11 @@ TPlan PlanAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t p
 }
 
 // Decodes the image whose information header starts at InfoAt (see
-// PlanAt). For a file image FileSize is bfSize. Stores in Consumed where
+// PlanAt), its pixels into its Bits or, when Into is given, into the block
+// Into gives. For a file image FileSize is bfSize. Stores in Consumed where
 // the image ends.
 TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, size_t pixelOffset,
-                   size_t fileSize, size_t* consumed) {
+                   size_t fileSize, size_t* consumed, const TDibPixels* into = nullptr) {
   const TPlan plan = PlanAt(data, infoAt, isFile, pixelOffset);
   const TInfo& info = plan.Info;
   const int32_t bits = plan.Bits;
@@ -335,6 +335,10 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
   size_t end = pixelAt;
   // One picture's pixels may take no more than the memory there is.
   TDecodeBudget budget;
+  // The caller's block, when it gives one for pixels there are.
+  const auto block = [&]() -> uint8_t* {
+    return into != nullptr && pixelBytes > 0 ? (*into)(dib) : nullptr;
+  };
   if (plan.Rle) {
     std::span<const uint8_t> src = pixels;
     if (info.SizeImage != 0 && info.SizeImage < src.size()) src = src.first(info.SizeImage);
@@ -342,20 +346,42 @@ TDibImage DecodeAt(std::span<const uint8_t> data, size_t infoAt, bool isFile, si
                          kBmpRlePixelsPerByte))
       Fail("RLE data too short for the image size");
     budget.Take(pixelBytes);
-    AllocPixels(dib.Bits, pixelBytes);
-    end += DecodeRle(src, dib);
+    uint8_t* target = block();
+    if (target == nullptr) {
+      AllocPixels(dib.Bits, pixelBytes);
+      target = dib.Bits.data();
+    }
+    end += DecodeRle(src, dib, target);
   } else if (pixelBytes > 0) {
     // The last row may lack its padding.
     const int64_t lastRow = (info.Width * info.Bits + 7) / 8;
     if (static_cast<int64_t>(pixels.size()) < (height - 1) * rowBytes + lastRow)
       Fail("pixel data truncated");
     budget.Take(pixelBytes);
-    AllocPixels(dib.Bits, pixelBytes);
-    for (int64_t i = 0; i < height; ++i) {
-      const int64_t n = std::min<int64_t>(rowBytes, pixels.size() - i * rowBytes);
-      const int64_t row = topDown ? height - 1 - i : i;
-      std::memcpy(dib.Bits.data() + row * rowBytes, pixels.data() + i * rowBytes,
-                  static_cast<size_t>(n));
+    // Each row written once, bottom row first: the stored rows in their
+    // order, or from the last when they are stored top-down; a last row
+    // stored without its padding ends in zeros.
+    const auto stored = [&](int64_t row) {
+      const int64_t at = (topDown ? height - 1 - row : row) * rowBytes;
+      return pixels.subspan(static_cast<size_t>(at),
+                            static_cast<size_t>(std::min<int64_t>(rowBytes, pixels.size() - at)));
+    };
+    const auto padding = [&](std::span<const uint8_t> row) {
+      return static_cast<size_t>(rowBytes) - row.size();
+    };
+    if (uint8_t* target = block()) {
+      for (int64_t row = 0; row < height; ++row, target += rowBytes) {
+        const std::span<const uint8_t> from = stored(row);
+        std::memcpy(target, from.data(), from.size());
+        std::memset(target + from.size(), 0, padding(from));
+      }
+    } else {
+      CheckedAlloc([&] { dib.Bits.reserve(static_cast<size_t>(pixelBytes)); });
+      for (int64_t row = 0; row < height; ++row) {
+        const std::span<const uint8_t> from = stored(row);
+        dib.Bits.insert(dib.Bits.end(), from.begin(), from.end());
+        dib.Bits.resize(dib.Bits.size() + padding(from));
+      }
     }
     end += static_cast<size_t>(std::min<int64_t>(pixelBytes, pixels.size()));
   }
@@ -376,7 +402,7 @@ size_t DecodeDibRle(std::span<const uint8_t> data, TDibImage& dib) {
   if ((bits != 8 && bits != 4) || dib.Width() < 0 || dib.Height() < 0 ||
       static_cast<int64_t>(dib.Bits.size()) != dib.RowBytes() * dib.Height())
     Fail("RLE data need a 4- or 8-bit image");
-  return DecodeRle(data, dib);
+  return DecodeRle(data, dib, dib.Bits.data());
 }
 
 TDibImage MakeDibImage(int32_t width, int32_t height, int32_t bitCount) {
@@ -472,10 +498,18 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& dib) {
   return out;
 }
 
-TDibImage ReadBmp(TStream& stream) {
+namespace {
+
+// ReadBmp, the pixels into the image's Bits or, when Into is given, into
+// the block it gives. A memory stream's bytes are decoded where they lie.
+TDibImage ReadBmpTo(TStream& stream, const TDibPixels* into) {
   const int64_t start = stream.GetPosition();
   const uint64_t remaining =
       static_cast<uint64_t>(std::clamp<int64_t>(stream.GetSize() - start, 0, kMaxBmpFileBytes));
+  auto* memory = dynamic_cast<TMemoryStream*>(&stream);
+  const uint8_t* inPlace = memory != nullptr && remaining > 0
+                               ? static_cast<const uint8_t*>(memory->GetMemory()) + start
+                               : nullptr;
   auto readInto = [&](uint8_t* to, size_t size) {
     size_t got = 0;
     while (got < size) {
@@ -488,9 +522,17 @@ TDibImage ReadBmp(TStream& stream) {
   };
 
   // The headers first: they tell how much of the stream the image takes.
-  std::vector<uint8_t> data(
-      static_cast<size_t>(std::min<uint64_t>(remaining, kFileHeaderSize + kLargestHeaders)));
-  data.resize(readInto(data.data(), data.size()));
+  std::vector<uint8_t> copy;
+  std::span<const uint8_t> data;
+  const size_t head =
+      static_cast<size_t>(std::min<uint64_t>(remaining, kFileHeaderSize + kLargestHeaders));
+  if (inPlace != nullptr) {
+    data = {inPlace, head};
+  } else {
+    copy.resize(head);
+    copy.resize(readInto(copy.data(), copy.size()));
+    data = copy;
+  }
   if (data.size() < kFileHeaderSize) Fail("file header truncated");
   const auto fh = Load<BITMAPFILEHEADER>(data, 0);
   if (fh.bfType != BMP_SIGNATURE) Fail("not a bitmap file");
@@ -506,15 +548,26 @@ TDibImage ReadBmp(TStream& stream) {
   extent = std::min(extent, remaining);
 
   if (extent > data.size()) {
-    const size_t head = data.size();
-    SetLength(data, static_cast<int64_t>(extent));
-    data.resize(head + readInto(data.data() + head, data.size() - head));
+    if (inPlace != nullptr) {
+      data = {inPlace, static_cast<size_t>(extent)};
+    } else {
+      const size_t read = copy.size();
+      SetLength(copy, static_cast<int64_t>(extent));
+      copy.resize(read + readInto(copy.data() + read, copy.size() - read));
+      data = copy;
+    }
   }
   size_t consumed = 0;
-  TDibImage dib = DecodeBmp(data, &consumed);
+  TDibImage dib = DecodeAt(data, kFileHeaderSize, true, fh.bfOffBits, fh.bfSize, &consumed, into);
   stream.SetPosition(start + static_cast<int64_t>(consumed));
   return dib;
 }
+
+}  // namespace
+
+TDibImage ReadBmp(TStream& stream) { return ReadBmpTo(stream, nullptr); }
+
+TDibImage ReadBmp(TStream& stream, const TDibPixels& pixels) { return ReadBmpTo(stream, &pixels); }
 
 void WriteBmp(TStream& stream, const TDibImage& dib) {
   const std::vector<uint8_t> data = EncodeBmp(dib);

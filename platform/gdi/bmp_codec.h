@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -105,9 +106,21 @@ std::vector<uint8_t> EncodeBmp(const TDibImage& dib);
 
 // Reads a BMP file image from the stream's position: the headers first,
 // then as many bytes as they say the image takes (RLE data of unstated size
-// take the rest of the stream), at most kMaxBmpFileBytes. On success the
-// stream is left just after the image.
+// take the rest of the stream), at most kMaxBmpFileBytes; a memory
+// stream's bytes are decoded where they lie. On success the stream is left
+// just after the image.
 TDibImage ReadBmp(TStream& stream);
+// Where a decoded image's pixels go instead of its Bits: given the image
+// as read so far (header, colours and masks; no Bits), the start of a
+// block of Height rows of RowBytes, the bottom row first, that the decoder
+// writes each row into once. Plain rows fill every byte of it; run-length
+// data (4 and 8 bits a pixel) leave the pixels they skip as they are, so
+// for those it is to be zero-filled. Asked once, and only for an image
+// with pixels; it raises when it cannot give the block.
+using TDibPixels = std::function<uint8_t*(const TDibImage& image)>;
+// ReadBmp with the pixels written straight into the block Pixels gives
+// (a bitmap's own, say); the image returned has no Bits.
+TDibImage ReadBmp(TStream& stream, const TDibPixels& pixels);
 // Writes EncodeBmp(Dib) at the stream's position.
 void WriteBmp(TStream& stream, const TDibImage& dib);
 

@@ -665,28 +665,38 @@ void TBitmap::LoadFromStream(TStream* Stream) {
     Changed(this);
     return;
   }
-  TDibImage Dib = ReadBmp(*Stream);
-  TPixelLayout Layout;
-  const int Bits = Dib.BitCount();
-  if (Bits <= 8) {
-    std::vector<uint32_t> Table;
-    for (const RGBQUAD& q : Dib.Colors)
-      Table.push_back((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
-    if (Table.empty()) Table = gdi::DefaultTable(Bits);
-    Layout = TPixelLayout::Indexed(Bits, std::move(Table));
-  } else if (Dib.Masks[0] != 0) {
-    Layout = TPixelLayout::TrueColor(Bits, Dib.Masks[0], Dib.Masks[1], Dib.Masks[2]);
-  } else {
-    Layout = TPixelLayout::Default(Bits);
-  }
+  // The rows are decoded straight into a new DIB section's pixels, whose
+  // rows are the image's (bottom-up, 32-bit padded); a failure after it is
+  // made takes it away again.
+  const auto LayoutOf = [](const TDibImage& Image) {
+    const int Bits = Image.BitCount();
+    if (Bits <= 8) {
+      std::vector<uint32_t> Table;
+      for (const RGBQUAD& q : Image.Colors)
+        Table.push_back((uint32_t(q.rgbRed) << 16) | (uint32_t(q.rgbGreen) << 8) | q.rgbBlue);
+      if (Table.empty()) Table = gdi::DefaultTable(Bits);
+      return TPixelLayout::Indexed(Bits, std::move(Table));
+    }
+    if (Image.Masks[0] != 0)
+      return TPixelLayout::TrueColor(Bits, Image.Masks[0], Image.Masks[1], Image.Masks[2]);
+    return TPixelLayout::Default(Bits);
+  };
   HBITMAP Loaded = nullptr;
-  if (Dib.Width() > 0 && Dib.Height() > 0) {
-    Loaded = CreateDib(Dib.Width(), Dib.Height(), Layout);
-    auto s = SurfaceOf(Loaded);
-    const size_t RowBytes = size_t(std::min<int64_t>(s->Stride, Dib.RowBytes()));
-    for (int32_t y = 0; y < Dib.Height(); ++y)
-      std::memcpy(s->Row(s->Height - 1 - y), Dib.Row(y), RowBytes);
+  TPixelLayout Layout;
+  TDibImage Dib;
+  try {
+    Dib = ReadBmp(*Stream, [&](const TDibImage& Image) {
+      Layout = LayoutOf(Image);
+      Loaded = CreateDib(Image.Width(), Image.Height(), Layout);
+      const auto s = SurfaceOf(Loaded);
+      PLAT_ASSERT(!s->TopDown && s->Stride == Image.RowBytes());
+      return s->Bits;
+    });
+  } catch (...) {
+    if (Loaded != nullptr) DeleteObject(Loaded);
+    throw;
   }
+  if (Loaded == nullptr) Layout = LayoutOf(Dib);
   // Nothing of the bitmap changes before the image is read completely.
   Adopt(Loaded, Layout, false, Dib.Width(), Dib.Height(), nullptr);
 }

@@ -108,6 +108,38 @@ TEST(PxQuantizer, ExactPaletteInFirstSeenOrder) {
   EXPECT_EQ(Palette[0], MakeRGB(0, 7, 9));
 }
 
+// An exact palette of thousands of colours (past the first size of its
+// index), each seen twice, finds every colour at its place, and every colour it lacks at the
+// nearest entry by the channels' differences, the first of equals, asked
+// once or again.
+TEST(PxQuantizer, LargeExactPaletteFindsEveryColour) {
+  const auto Colour = [](int x, int y) { return MakeRGB(Byte(x * 4), Byte(y * 8), Byte(x + y)); };
+  // Each colour twice: the second half of the rows repeats the first.
+  auto Many = MakeImage(64, 64, [&](int x, int y) { return Colour(x, y % 32); });
+  std::vector<TPxRGBTriple> Palette(2048);
+  TPxQuantizer q(Many.get(), Palette.data(), 2048, -1, 0);
+  ASSERT_TRUE(q.HasExactPalette());
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 64; ++x) ASSERT_EQ(q.ColorIndex(Colour(x, y)), y * 64 + x) << x << "," << y;
+  std::mt19937 Random(7);
+  for (int i = 0; i < 2000; ++i) {
+    const TPxRGBTriple Missing =
+        MakeRGB(Byte(Random() % 256), Byte(Random() % 256 | 1), Byte(Random() % 256));
+    Integer Nearest = 0, Best = INT32_MAX;
+    for (Integer k = 0; k < 2048; ++k) {
+      const TPxRGBTriple& p = Palette[size_t(k)];
+      const Integer d = std::abs(p.Red - Missing.Red) + std::abs(p.Green - Missing.Green) +
+                        std::abs(p.Blue - Missing.Blue);
+      if (d < Best) {
+        Best = d;
+        Nearest = k;
+      }
+    }
+    ASSERT_EQ(q.ColorIndex(Missing), Nearest) << i;
+    ASSERT_EQ(q.ColorIndex(Missing), Nearest) << i;
+  }
+}
+
 TEST(PxQuantizer, VarianceQuantizerBoxes) {
   // One colour: one box, components cut to multiples of 8.
   auto One = MakeImage(8, 8, [](int, int) { return MakeRGB(100, 13, 255); });

@@ -287,6 +287,34 @@ TEST(BmpCodec, ReadsEveryLayout) {
     EXPECT_EQ(std::vector<DWORD>(dib.Masks, dib.Masks + 3), rc.Masks);
     EXPECT_EQ(dib.Bits, rc.Pixels);
     EXPECT_EQ(consumed, rc.Data.size());
+    if (rc.Packed) continue;
+    // Through a stream that is read and one whose memory is decoded where
+    // it lies, into the image's Bits and into a block of the caller's (zero
+    // filled, as run-length data need): the same pixels, the stream left
+    // after the image.
+    TVectorStream read;
+    read.Data = rc.Data;
+    TMemoryStream held;
+    held.WriteBuffer(rc.Data.data(), static_cast<int32_t>(rc.Data.size()));
+    for (TStream* s : {static_cast<TStream*>(&read), static_cast<TStream*>(&held)}) {
+      s->SetPosition(0);
+      EXPECT_EQ(ReadBmp(*s).Bits, rc.Pixels);
+      EXPECT_EQ(s->GetPosition(), static_cast<int64_t>(rc.Data.size()));
+      s->SetPosition(0);
+      Bytes block;
+      int asked = 0;
+      const TDibImage header = ReadBmp(*s, [&](const TDibImage& image) {
+        ++asked;
+        EXPECT_EQ(image.Colors.size(), rc.ColorCount);
+        block.assign(static_cast<size_t>(image.RowBytes() * image.Height()), 0);
+        return block.data();
+      });
+      EXPECT_EQ(asked, rc.Pixels.empty() ? 0 : 1);
+      EXPECT_TRUE(header.Bits.empty());
+      EXPECT_EQ(header.Width(), rc.Width);
+      EXPECT_EQ(block, rc.Pixels);
+      EXPECT_EQ(s->GetPosition(), static_cast<int64_t>(rc.Data.size()));
+    }
   }
 }
 

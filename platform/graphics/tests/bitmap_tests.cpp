@@ -547,12 +547,19 @@ TEST(Bitmap, HostileBmpLeavesTheBitmapUnchanged) {
     std::copy(With.begin(), With.end(), v.begin() + std::ptrdiff_t(Offset));
     return v;
   };
+  // Run-length codes of a 4 x 2 picture whose first run passes its row's
+  // end: refused once the pixels are being written.
+  TByteWriter Rle;
+  Rle.U16(0x4D42).U32(0).U32(0).U32(14 + 40 + 8);
+  Rle.U32(40).U32(4).U32(2).U16(1).U16(8).U32(BI_RLE8).U32(0).U32(0).U32(0).U32(2).U32(0);
+  Rle.U32(0).U32(0xFFFFFF).U8(9).U8(1).U8(0).U8(1);
   const std::vector<std::vector<uint8_t>> Hostile = {
       std::vector<uint8_t>(ValidBytes.begin(), ValidBytes.begin() + 30),  // cut in the header
       std::vector<uint8_t>(ValidBytes.begin(), ValidBytes.end() - 8),     // rows missing
       Patched(18, {0xFF, 0xFF, 0xFF, 0x7F}),                              // absurd width
       Patched(10, {0xFF, 0xFF, 0, 0}),                                    // pixels beyond the data
       Patched(0, {'X', 'Y'}),                                             // not a BMP
+      Rle.B,                                                              // a run past its row
   };
   for (size_t i = 0; i < Hostile.size(); ++i) {
     SCOPED_TRACE(i);
@@ -566,7 +573,9 @@ TEST(Bitmap, HostileBmpLeavesTheBitmapUnchanged) {
     TMemoryStream S;
     S.WriteBuffer(Hostile[i].data(), int32_t(Hostile[i].size()));
     S.SetPosition(0);
+    const DWORD Bitmaps = GetLiveObjectCount(OBJ_BITMAP);
     EXPECT_THROW(B.LoadFromStream(&S), EInvalidGraphic);
+    EXPECT_EQ(GetLiveObjectCount(OBJ_BITMAP), Bitmaps);  // none made for it is left
     EXPECT_EQ(Changes, 0);
     EXPECT_EQ(B.GetHandle(), Handle);
     EXPECT_EQ(B.GetPixelFormat(), pf8bit);
