@@ -1,7 +1,8 @@
 // Importing the first video stream of an AVI file as a new animation:
 // ImportAviToGif reads it through the platform's video-file interface
-// step by step, wraps each decoded frame as a BMP image in memory for a
-// platform bitmap and adds it as a frame with the stream's delay;
+// step by step, wraps each decoded frame as a BMP image in one memory
+// stream reused frame after frame, decodes it and adds it as a frame with
+// the stream's delay;
 // ImportAviFile runs the whole command around it (the size limit, the
 // progress window with the main window disabled, the temporary GIF opened
 // as an untitled, modified animation, and the messages, among them the
@@ -82,7 +83,8 @@ void CopyStreamColors(void* Frame, const void* StreamFormat, size_t FormatSize);
 
 // Reads FileName's first video stream into Image: the frames are read
 // once for one palette made from all their colours (as a picture's is
-// when it is inserted) and again to become frames in it, each pixel its
+// when it is inserted) and kept, to become frames in it (read a second
+// time only where the memory there is cannot keep them), each pixel its
 // nearest colour or dithered as the "DitherMethod" setting says; frame 0
 // loops forever, every frame has the stream's delay, the colour maps are
 // merged and frame 0 carries an empty comment. Each failure of the video

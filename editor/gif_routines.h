@@ -74,8 +74,9 @@ class TPictorReader {
 
 // Makes a frame of Bitmap and inserts it at Index, or appends it when Index
 // is not below the frame count; returns its index. A bitmap of 8 to 32
-// bits per pixel is reduced by the octree quantiser to 256 colours with
-// Floyd-Steinberg dithering and the colour maps are merged afterwards;
+// bits per pixel that shows at most 256 colours keeps exactly them; one
+// that shows more is reduced by the octree quantiser to 256 colours with
+// Floyd-Steinberg dithering; the colour maps are merged afterwards;
 // other bitmaps use the document's own reduction settings and are merged
 // only under the optimised global palette setting. A frame transparent
 // somewhere and as large as the screen gets the disposal dpBackground.

@@ -228,9 +228,10 @@ class TGIFSubImage : public TGIFItem {
 
   // From itself: nothing; from nil: Clear; from another frame: a deep copy
   // (placement, flags, raster, local map, extensions, rendering); from a
-  // bitmap or another graphic: the picture converted into the frame, its
-  // colours reduced by the document's settings when it has more than 8
-  // bits per pixel; from a picture holder: its graphic.
+  // bitmap or another graphic: the picture converted into the frame (a
+  // palette picture as it is; a deeper one with exactly its colours when
+  // it shows at most 256, else reduced by the document's settings); from
+  // a picture holder: its graphic.
   void Assign(TPersistent* Source) override;
 
   void SaveToStream(TStream* Stream) override;
