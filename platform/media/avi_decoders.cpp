@@ -287,8 +287,9 @@ AVCodecID CodecOfFormat(const TAviVideoFormat& format) {
 
 // Motion JPEG: the scans of every chunk are counted against one budget of
 // work for the clip before the decoder sees it, since the codec decodes
-// every scan of a frame, however few bytes it takes. A chunk past the
-// budget fails without being decoded, and its work is not counted.
+// every scan of a frame, however few bytes it takes; the decoder is given
+// only the bytes counted. A chunk refused (past the budget among them)
+// fails without being decoded, and its work is not counted.
 class TMotionJpegDecoder : public TAviDecoder {
  public:
   TMotionJpegDecoder(std::unique_ptr<TAviDecoder> decoder, const TAviVideoFormat& format)
@@ -300,10 +301,10 @@ class TMotionJpegDecoder : public TAviDecoder {
   void Reset() override { FDecoder->Reset(); }
   void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     TJpegScanWork work = FWork;
-    if (!CountMjpegScans(chunk, FWidth, FHeight, work))
-      FailFrame("its scans cost more than the clip may");
+    const size_t counted = CountMjpegScans(chunk, FWidth, FHeight, work);
+    if (counted == 0) FailFrame("its JPEG data are malformed or cost more than the clip may");
     FWork = std::move(work);
-    FDecoder->Decode(chunk, index, emit);
+    FDecoder->Decode(chunk.first(counted), index, emit);
   }
   void Drain(const TEmit& emit) override { FDecoder->Drain(emit); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -927,6 +928,8 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
       {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
       {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
       {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
+      // 883 scans over 4096 x 4096, its frame segment written 64 times.
+      {"mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi", {0}, {false}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Seed);
@@ -972,6 +975,45 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
     const Bytes theirs(peer.begin() + p * 32 * 24 * 3, peer.begin() + (p + 1) * 32 * 24 * 3);
     EXPECT_GE(Psnr(ToBgr(packed), theirs), 40) << p;
   }
+}
+
+// The codec is given only the bytes of a motion JPEG chunk its walk
+// counted: a picture without what trails it; nothing of a chunk refused.
+TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
+  std::vector<size_t> given;
+  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
+    class TRecorded : public TFlatDecoder {
+     public:
+      TRecorded(int32_t width, int32_t height, std::vector<size_t>& sizes)
+          : TFlatDecoder(width, height), FSizes(sizes) {}
+      void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
+        FSizes.push_back(chunk.size());
+        TFlatDecoder::Decode(chunk, index, emit);
+      }
+
+     private:
+      std::vector<size_t>& FSizes;
+    };
+    return std::make_unique<TRecorded>(f.Header.biWidth, std::abs(f.Header.biHeight), given);
+  });
+  const Bytes frame = JpegFrame(0xC2, 64, 64);
+  const Bytes scans = Cat({JpegScan({1}, 0, 0, 0, 0), JpegScan({1}, 1, 63, 0, 0)});
+  const Bytes picture = Cat({JpegMarker(0xD8), JpegTables(), frame, scans, JpegMarker(0xD9)});
+  TAviLayout layout;
+  layout.Format = VideoFormat(64, 64, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+  layout.Frames = {Cat({picture, Repeat(JpegScan({1}, 1, 63, 0, 0), 200)}),
+                   Cat({JpegMarker(0xD8), JpegTables(), frame, frame, scans, JpegMarker(0xD9)}),
+                   picture};
+  ztest::TTempFolder folder;
+  {
+    TVideo video(WriteFile(folder, "trailing.avi", BuildAvi(layout)));
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_NE(AVIStreamGetFrame(video.Frames, 0), nullptr);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 1), nullptr);
+    EXPECT_NE(AVIStreamGetFrame(video.Frames, 2), nullptr);
+  }
+  EXPECT_EQ(given, (std::vector<size_t>{picture.size(), picture.size()}));
+  SetAviCompressedDecoders(previous);
 }
 
 TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {
