@@ -1173,8 +1173,8 @@ TEST(AviCompressed, EveryClipFfmpegWritesReadsAsFfmpegDecodesIt) {
     const size_t frameBytes = size_t(c.Width) * c.Height * 3;
     const Bytes& theirs = peer.at(c.Path);
     const std::vector<TAviChunk>& stored = chunks.at(c.Path);
-    const size_t decoded =
-        size_t(std::count_if(stored.begin(), stored.end(), [](const TAviChunk& f) { return f.Size > 0; }));
+    const size_t decoded = size_t(std::count_if(stored.begin(), stored.end(),
+                                                [](const TAviChunk& f) { return f.Size > 0; }));
     TVideo video(c.Path);
     const LONG length = video.Frames ? LONG(video.Info().dwLength) : 0;
     if (theirs.size() % frameBytes != 0) {
@@ -1206,7 +1206,8 @@ TEST(AviCompressed, EveryClipFfmpegWritesReadsAsFfmpegDecodesIt) {
             Psnr(ours, Bytes(theirs.begin() + std::ptrdiff_t(k * frameBytes),
                              theirs.begin() + std::ptrdiff_t((k + 1) * frameBytes)));
         ++k;
-        if (psnr < 50) problem("frame " + std::to_string(p) + " at " + std::to_string(psnr) + " dB");
+        if (psnr < 50)
+          problem("frame " + std::to_string(p) + " at " + std::to_string(psnr) + " dB");
         before = ours;
       }
       imported.insert(c.Name());

@@ -16,8 +16,7 @@ constexpr uint8_t kDri = 0xDD, kApp0 = 0xE0, kCom = 0xFE;
 // blocks): its DC scan, then all of its AC coefficients.
 Bytes Image(int height = 64, const Bytes& data = {0x12, 0x34}) {
   return Cat({JpegMarker(kSoi), JpegTables(), JpegFrame(kSof2, 64, height),
-              JpegScan({1}, 0, 0, 0, 0, data), JpegScan({1}, 1, 63, 0, 0, data),
-              JpegMarker(kEoi)});
+              JpegScan({1}, 0, 0, 0, 0, data), JpegScan({1}, 1, 63, 0, 0, data), JpegMarker(kEoi)});
 }
 
 Bytes Without(Bytes b, size_t cut) {
@@ -49,13 +48,12 @@ TEST(MjpegScans, TheCodecIsGivenOnlyTheBytesCounted) {
        0, 128},
       {"tables repeated around the frame and between the scans",
        Cat({head, frame, JpegTables(), dc, JpegTables(), ac, eoi}), 0, 128},
-      {"application data and comments", Cat({head, JpegSegment(kApp0, {'A', 'V', 'I', '1', 0, 0}),
-                                             JpegSegment(kCom, {'L', 'a', 'v', 'c'}), frame, dc,
-                                             ac, eoi}),
+      {"application data and comments",
+       Cat({head, JpegSegment(kApp0, {'A', 'V', 'I', '1', 0, 0}),
+            JpegSegment(kCom, {'L', 'a', 'v', 'c'}), frame, dc, ac, eoi}),
        0, 128},
-      {"a table of the lowest quality", Cat({JpegMarker(kSoi), JpegSegment(0xDB, lowQuality),
-                                             frame, dc, ac, eoi}),
-       0, 128},
+      {"a table of the lowest quality",
+       Cat({JpegMarker(kSoi), JpegSegment(0xDB, lowQuality), frame, dc, ac, eoi}), 0, 128},
       {"bytes before the picture", Cat({{0x00, 0x7F, 0xFF, 0x00}, image}), 0, 128},
       {"a picture the chunk ends in", Cat({head, frame, dc, ac}), 0, 128},
       {"a frame's two fields", Cat({Image(32), Image(32)}), 0, 256},
@@ -88,8 +86,8 @@ TEST(MjpegScans, TheCodecIsGivenOnlyTheBytesCounted) {
       {"a component sampled 5 times", Cat({head, JpegFrame(kSof2, 64, 64, {0x51}), dc, eoi}), 0,
        -1},
       {"an arithmetic-coded frame", Cat({head, JpegFrame(0xC9, 64, 64), dc, eoi}), 0, -1},
-      {"a line count after the scans",
-       Cat({head, frame, dc, JpegSegment(0xDC, {0, 64}), eoi}), 0, -1},
+      {"a line count after the scans", Cat({head, frame, dc, JpegSegment(0xDC, {0, 64}), eoi}), 0,
+       -1},
       {"Huffman tables with a byte left over",
        Cat({head, JpegSegment(0xC4, Cat({{0x00, 1}, Bytes(15), {0, 0}})), frame, dc, eoi}), 0, -1},
       {"a quantisation table of 16-bit values cut short",
