@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -369,6 +370,18 @@ class TAviPalette {
   std::vector<imaging::TPxRGBTriple> FEntries;
 };
 
+// A compression code as its file spells it ("MJPG"), or in hex where it
+// is no text.
+std::string CodecName(DWORD Code) {
+  std::string Name;
+  for (int i = 0; i < 4; ++i) {
+    const auto Ch = static_cast<char>((Code >> (8 * i)) & 0xFF);
+    if (Ch < 0x20 || Ch > 0x7E) return Format("0x%.8x", {Code});
+    Name += Ch;
+  }
+  return Name;
+}
+
 // Whether the user has true-colour pictures dithered ("DitherMethod" 1,
 // Floyd-Steinberg; anything else the nearest colour).
 bool DitherChosen() {
@@ -444,7 +457,16 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
         Format(sAviTooLargeForMemory, {ExtractFileName(FileName), Last + 1, Width, Height}));
   }
   Avi.Frames = AVIStreamGetFrameOpen(Avi.Stream, nullptr);
-  if (Avi.Frames == nullptr) throw Exception(sAviStartDecompression);
+  if (Avi.Frames == nullptr) {
+    // Compressed video no decoder takes is refused by its code.
+    DWORD Compression = BI_RGB;
+    if (StreamFormat.size() >= sizeof(BITMAPINFOHEADER))
+      std::memcpy(&Compression, StreamFormat.data() + offsetof(BITMAPINFOHEADER, biCompression),
+                  sizeof(Compression));
+    if (Compression > BI_BITFIELDS)
+      throw Exception(Format(sAviNoDecoder, {CodecName(Compression)}));
+    throw Exception(sAviStartDecompression);
+  }
   if (Cancel.Now()) return;
 
   // Each frame takes two steps: for the palette, then to become a frame.
@@ -599,7 +621,7 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
   Status(Host, Preparing, 2);
   bool Cancelled = false;
   bool Loaded = false;
-  {
+  try {
     TCursorScope Busy(crAppStart);
     auto* ProgressForm = TCustomForm::Create<TfrmProgress>(Application);
     TImportWindowScope Window(Host, ProgressForm);
@@ -644,6 +666,12 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
         }
       }
     }
+  } catch (...) {
+    // A failure passes on to the application's handler, the window set
+    // right and the status bar cleared as after any import.
+    Status(Host, "", 2);
+    Status(Host, "", 1);
+    throw;
   }
   Status(Host, "", 2);
   if (Cancelled)

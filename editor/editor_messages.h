@@ -33,6 +33,8 @@ inline constexpr const char* sAviFormatSize = "Failed to get AVI stream format s
 inline constexpr const char* sAviFormat = "Failed to get AVI stream format";
 inline constexpr const char* sAviStartStream = "Failed to start AVI stream";
 inline constexpr const char* sAviStartDecompression = "Failed to start AVI decompression";
+inline constexpr const char* sAviNoDecoder =
+    "Failed to start AVI decompression: no decoder takes the video codec \"%s\"";
 inline constexpr const char* sAviDecompressFrame = "Failed to decompress AVI frame";
 inline constexpr const char* sAviOpeningFile = "Opening AVI file...";
 inline constexpr const char* sAviOpeningStream = "Opening AVI data stream...";

@@ -34,7 +34,7 @@ std::vector<std::string> OneThreadEnvironment() {
 // posix_spawn starts the child without copying the test's page tables,
 // which under the sanitizers' large mappings made every peer run cost a
 // large share of the test's own time.
-TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads) {
+TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads, bool WithErrors) {
   TRun Result;
   if (Args.empty()) return Result;
   std::vector<char*> Argv;
@@ -53,7 +53,10 @@ TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads) {
   posix_spawn_file_actions_init(&Actions);
   posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 1);
   posix_spawn_file_actions_addopen(&Actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
+  if (WithErrors)
+    posix_spawn_file_actions_adddup2(&Actions, Pipe[1], 2);
+  else
+    posix_spawn_file_actions_addopen(&Actions, 2, "/dev/null", O_WRONLY, 0);
   pid_t Child = -1;
   const int Spawned = posix_spawnp(&Child, Argv[0], &Actions, nullptr, Argv.data(),
                                    Threads == ptOne ? EnvP.data() : environ);

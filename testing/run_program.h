@@ -23,9 +23,10 @@ enum TPeerThreads {
 };
 
 // Runs a program (found on the path unless the name holds a "/") with its
-// arguments and collects its standard output; standard error is dropped and
-// standard input is empty.
-TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads = ptOne);
+// arguments and collects its standard output; standard error is dropped
+// (or, with WithErrors, collected with it) and standard input is empty.
+TRun RunProgram(const std::vector<std::string>& Args, TPeerThreads Threads = ptOne,
+                bool WithErrors = false);
 
 // The program runs and answers its version option with status 0.
 bool HaveProgram(const std::string& Name);

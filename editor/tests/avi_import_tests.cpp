@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/avi_import.h"
@@ -391,17 +392,23 @@ TEST_F(AviFileTest, EachBrokenFileFailsWithItsMessage) {
   TAviLayout Unknown = EightBitLayout();
   Unknown.Compression = FourCC("ZQZQ");
   const ztest::TBytes Good = BuildAvi(EightBitLayout());
+  TAviLayout Unprintable = EightBitLayout();
+  Unprintable.Compression = 0x01020304;
   struct TCase {
     const char* Name;
     ztest::TBytes Bytes;
-    const char* Message;
+    std::string Message;
   };
   const TCase Cases[] = {
       {"missing", {}, sAviOpenFile},
       {"truncated", ztest::TBytes(Good.begin(), Good.begin() + Good.size() / 2), sAviOpenFile},
       {"garbage", ztest::TBytes(300, 0xA7), sAviOpenFile},
       {"no video stream", BuildAvi(Sound), sAviOpenStream},
-      {"a codec no decoder takes", BuildAvi(Unknown), sAviStartDecompression},
+      // Named by its code.
+      {"a codec no decoder takes", BuildAvi(Unknown),
+       "Failed to start AVI decompression: no decoder takes the video codec \"ZQZQ\""},
+      {"a code that is no text", BuildAvi(Unprintable),
+       "Failed to start AVI decompression: no decoder takes the video codec \"0x01020304\""},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -574,6 +581,12 @@ TEST_F(AviFileTest, EveryCodecStillAndMovingImportsAsFfmpegDecodesIt) {
       {"FFVHuff", {"-c:v", "ffvhuff"}},
       {"FFV1", {"-c:v", "ffv1"}},
       {"UtVideo", {"-c:v", "utvideo", "-pix_fmt", "gbrp"}},
+      {"UtVideo with alpha", {"-c:v", "utvideo", "-pix_fmt", "gbrap"}},
+      {"UtVideo 4:4:4", {"-c:v", "utvideo", "-pix_fmt", "yuv444p"}},
+      {"UtVideo BT.709", {"-c:v", "utvideo", "-pix_fmt", "yuv420p", "-colorspace", "bt709"}},
+      {"PNG", {"-c:v", "png", "-pix_fmt", "rgb24"}},
+      {"PNG with a palette", {"-c:v", "png", "-pix_fmt", "pal8"}},
+      {"PNG grey", {"-c:v", "png", "-pix_fmt", "gray"}},
       {"zlib", {"-c:v", "zlib"}},
       {"ZMBV", {"-c:v", "zmbv", "-pix_fmt", "bgr0"}},
   };
@@ -835,16 +848,27 @@ TEST_F(AviCommandTest, AClipTooLargeForTheMemoryIsRefusedWithItsFramesAndTheirSi
 }
 
 TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
-  // The video interface's failures pass on to the application's handler.
-  const std::string Garbage = Write("garbage.avi", ztest::TBytes(300, 0xA7));
-  try {
-    ImportAviFile(FHost, Garbage);
-    ADD_FAILURE() << "no failure";
-  } catch (const Exception& E) {
-    EXPECT_EQ(E.Message, sAviOpenFile);
+  // The video interface's failures pass on to the application's handler,
+  // the status bar cleared.
+  TAviLayout Unknown = EightBitLayout();
+  Unknown.Compression = FourCC("ULZZ");
+  const std::pair<std::string, std::string> Failures[] = {
+      {Write("garbage.avi", ztest::TBytes(300, 0xA7)), sAviOpenFile},
+      {Write("unknown.avi", BuildAvi(Unknown)),
+       "Failed to start AVI decompression: no decoder takes the video codec \"ULZZ\""}};
+  for (const auto& [Name, Message] : Failures) {
+    FCalls.clear();
+    try {
+      ImportAviFile(FHost, Name);
+      ADD_FAILURE() << "no failure";
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message, Message);
+    }
+    EXPECT_EQ(FCalls, "stop status2(Preparing " + ExtractFileName(Name) +
+                          " for AVI to GIF import...) status2() status1() ");
+    EXPECT_EQ(FLoaded, nullptr);
+    EXPECT_TRUE(FMain->GetEnabled());
   }
-  EXPECT_EQ(FLoaded, nullptr);
-  EXPECT_TRUE(FMain->GetEnabled());
   // A temporary file that cannot be made.
   FHost.MakeTempFile = [] { return std::string(); };
   const std::vector<std::string> Boxes = Import(Write("clip.avi", BuildAvi(EightBitLayout())));

@@ -2,7 +2,6 @@
 // everything else through the codec library (loaded when first needed),
 // each picture converted to 24-bit rows.
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -106,48 +105,23 @@ class TRleDecoder : public TAviDecoder {
 
 // --- The codec library ---
 
-struct TCodecTag {
-  const char* Code;
-  AVCodecID Id;
+// Codes the codec library's AVI reader takes beyond the tables it
+// publishes.
+constexpr std::pair<DWORD, AVCodecID> kUnpublishedCodes[] = {
+    {mmioFOURCC('H', 'E', 'V', 'C'), AV_CODEC_ID_HEVC},
 };
 
-// Codes of compressed video found in AVI files, compared without case
-// (some writers store a code's bytes the other way round, as "azpr").
-constexpr TCodecTag kCodecTags[] = {
-    {"MJPG", AV_CODEC_ID_MJPEG},      {"AVRN", AV_CODEC_ID_MJPEG},
-    {"DMB1", AV_CODEC_ID_MJPEG},      {"JPGL", AV_CODEC_ID_MJPEG},
-    {"CVID", AV_CODEC_ID_CINEPAK},    {"CRAM", AV_CODEC_ID_MSVIDEO1},
-    {"MSVC", AV_CODEC_ID_MSVIDEO1},   {"WHAM", AV_CODEC_ID_MSVIDEO1},
-    {"IV31", AV_CODEC_ID_INDEO3},     {"IV32", AV_CODEC_ID_INDEO3},
-    {"IV41", AV_CODEC_ID_INDEO4},     {"IV50", AV_CODEC_ID_INDEO5},
-    {"FMP4", AV_CODEC_ID_MPEG4},      {"DIVX", AV_CODEC_ID_MPEG4},
-    {"DX50", AV_CODEC_ID_MPEG4},      {"XVID", AV_CODEC_ID_MPEG4},
-    {"MP4V", AV_CODEC_ID_MPEG4},      {"MP4S", AV_CODEC_ID_MPEG4},
-    {"M4S2", AV_CODEC_ID_MPEG4},      {"3IV2", AV_CODEC_ID_MPEG4},
-    {"MP41", AV_CODEC_ID_MSMPEG4V1},  {"MP42", AV_CODEC_ID_MSMPEG4V2},
-    {"MP43", AV_CODEC_ID_MSMPEG4V3},  {"DIV3", AV_CODEC_ID_MSMPEG4V3},
-    {"DIV4", AV_CODEC_ID_MSMPEG4V3},  {"WMV1", AV_CODEC_ID_WMV1},
-    {"WMV2", AV_CODEC_ID_WMV2},       {"WMV3", AV_CODEC_ID_WMV3},
-    {"H264", AV_CODEC_ID_H264},       {"X264", AV_CODEC_ID_H264},
-    {"AVC1", AV_CODEC_ID_H264},       {"H263", AV_CODEC_ID_H263},
-    {"U263", AV_CODEC_ID_H263},       {"MPG1", AV_CODEC_ID_MPEG1VIDEO},
-    {"MPG2", AV_CODEC_ID_MPEG2VIDEO}, {"HFYU", AV_CODEC_ID_HUFFYUV},
-    {"FFVH", AV_CODEC_ID_FFVHUFF},    {"FFV1", AV_CODEC_ID_FFV1},
-    {"TSCC", AV_CODEC_ID_TSCC},       {"MSZH", AV_CODEC_ID_MSZH},
-    {"ZLIB", AV_CODEC_ID_ZLIB},       {"VP80", AV_CODEC_ID_VP8},
-    {"VP90", AV_CODEC_ID_VP9},        {"FLV1", AV_CODEC_ID_FLV1},
-    {"RPZA", AV_CODEC_ID_RPZA},       {"AZPR", AV_CODEC_ID_RPZA},
-    {"ULRG", AV_CODEC_ID_UTVIDEO},
-    {"ULY0", AV_CODEC_ID_UTVIDEO},    {"ULY2", AV_CODEC_ID_UTVIDEO},
-    {"Y800", AV_CODEC_ID_RAWVIDEO},   {"ZMBV", AV_CODEC_ID_ZMBV},
-};
-
+// The codec of a code AVI files name video by, as the codec library's own
+// reader of them finds it: in its table of AVI codes, else of QuickTime
+// codes (which some encoders set for AVI too, "apcn"), else among those
+// above; each compared without case too, as some writers store a code's
+// bytes the other way round, "azpr". The library must be loaded.
 AVCodecID CodecOf(DWORD code) {
-  char text[4];
-  for (int i = 0; i < 4; ++i)
-    text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>((code >> (8 * i)) & 0xFF)));
-  for (const TCodecTag& t : kCodecTags)
-    if (std::memcmp(t.Code, text, 4) == 0) return t.Id;
+  const AVCodecTag* const tables[] = {avformat_get_riff_video_tags(),
+                                      avformat_get_mov_video_tags(), nullptr};
+  if (const AVCodecID id = av_codec_get_id(tables, code); id != AV_CODEC_ID_NONE) return id;
+  for (const auto& [known, id] : kUnpublishedCodes)
+    if ((code & 0xDFDFDFDFu) == (known & 0xDFDFDFDFu)) return id;
   return AV_CODEC_ID_NONE;
 }
 
@@ -256,6 +230,25 @@ class TCodecDecoder : public TAviDecoder {
     FScaler = sws_getCachedContext(FScaler, FWidth, FHeight, format, FWidth, FHeight,
                                    AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!FScaler) FailFrame("no conversion from the codec's pixels");
+    // The picture's colours as it says they are coded, as the library's
+    // tools take them: its matrix (BT.709 video is not BT.601's), and
+    // full-range levels where it has them. Set for every picture, as they
+    // set it: the conversion keeps state from one picture to the next
+    // otherwise, and a frame would come out as the frames before it make it.
+    int* inverse = nullptr;
+    int* table = nullptr;
+    int srcFull = 0, dstFull = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(FScaler, &inverse, &srcFull, &table, &dstFull, &brightness,
+                                 &contrast, &saturation) >= 0) {
+      // Matrices the conversion lacks are BT.601's.
+      const int space = FFrame->colorspace, range = FFrame->color_range;
+      const bool known =
+          space >= AVCOL_SPC_BT709 && space <= AVCOL_SPC_BT2020_CL && space != AVCOL_SPC_YCGCO;
+      const int* coefficients = sws_getCoefficients(known ? space : AVCOL_SPC_BT470BG);
+      if (range != AVCOL_RANGE_UNSPECIFIED) srcFull = range == AVCOL_RANGE_JPEG ? 1 : 0;
+      sws_setColorspaceDetails(FScaler, coefficients, srcFull, coefficients, dstFull, brightness,
+                               contrast, saturation);
+    }
     if (FPicture.Bits.empty()) FPicture = MakeDibImage(FWidth, FHeight, 24);
     const int rowBytes = static_cast<int>(FPicture.RowBytes());
     // Writing from the last row upwards turns the codec's top-down rows.
@@ -279,17 +272,28 @@ class TCodecDecoder : public TAviDecoder {
   TDibImage FPicture;
 };
 
-// The codec the format names: its compression code, else its stream
-// header's.
+// The codec the format names: its compression code's where the codec
+// library decodes that, else its stream header's; none without the
+// library.
 AVCodecID CodecOfFormat(const TAviVideoFormat& format) {
+  if (!LoadCodecLibraries()) return AV_CODEC_ID_NONE;
   const AVCodecID id = CodecOf(format.Header.biCompression);
-  return id != AV_CODEC_ID_NONE ? id : CodecOf(format.Handler);
+  if (id != AV_CODEC_ID_NONE && avcodec_find_decoder(id) != nullptr) return id;
+  const AVCodecID handler = CodecOf(format.Handler);
+  return handler != AV_CODEC_ID_NONE ? handler : id;
+}
+
+// The codecs that read a chunk as JPEG markers, scan after scan.
+bool JpegMarkerCodec(AVCodecID id) {
+  return id == AV_CODEC_ID_MJPEG || id == AV_CODEC_ID_JPEGLS || id == AV_CODEC_ID_AVRN ||
+         id == AV_CODEC_ID_AMV;
 }
 
 // Motion JPEG: the scans of every chunk are counted against one budget of
 // work for the clip before the decoder sees it, since the codec decodes
-// every scan of a frame, however few bytes it takes. A chunk past the
-// budget fails without being decoded, and its work is not counted.
+// every scan of a frame, however few bytes it takes; the decoder is given
+// only the bytes counted. A chunk refused (past the budget among them)
+// fails without being decoded, and its work is not counted.
 class TMotionJpegDecoder : public TAviDecoder {
  public:
   TMotionJpegDecoder(std::unique_ptr<TAviDecoder> decoder, const TAviVideoFormat& format)
@@ -301,10 +305,10 @@ class TMotionJpegDecoder : public TAviDecoder {
   void Reset() override { FDecoder->Reset(); }
   void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     TJpegScanWork work = FWork;
-    if (!CountMjpegScans(chunk, FWidth, FHeight, work))
-      FailFrame("its scans cost more than the clip may");
+    const size_t counted = CountMjpegScans(chunk, FWidth, FHeight, work);
+    if (counted == 0) FailFrame("its JPEG data are malformed or cost more than the clip may");
     FWork = std::move(work);
-    FDecoder->Decode(chunk, index, emit);
+    FDecoder->Decode(chunk.first(counted), index, emit);
   }
   void Drain(const TEmit& emit) override { FDecoder->Drain(emit); }
 
@@ -375,7 +379,7 @@ std::unique_ptr<TAviDecoder> MakeAviDecoder(const TAviVideoFormat& format) {
     factory = CompressedFactory();
   }
   std::unique_ptr<TAviDecoder> decoder = factory ? factory(format) : nullptr;
-  if (decoder && CodecOfFormat(format) == AV_CODEC_ID_MJPEG)
+  if (decoder && JpegMarkerCodec(CodecOfFormat(format)))
     decoder = std::make_unique<TMotionJpegDecoder>(std::move(decoder), format);
   return decoder;
 }

@@ -10,132 +10,190 @@ namespace plat {
 namespace {
 
 constexpr uint8_t kSof0 = 0xC0, kSof1 = 0xC1, kSof2 = 0xC2, kSof3 = 0xC3, kDht = 0xC4;
-constexpr uint8_t kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA, kDqt = 0xDB, kDri = 0xDD;
-constexpr uint8_t kApp0 = 0xE0, kApp15 = 0xEF, kSofLs = 0xF7, kCom = 0xFE;
+constexpr uint8_t kRst0 = 0xD0, kRst7 = 0xD7, kSoi = 0xD8, kEoi = 0xD9, kSos = 0xDA;
+constexpr uint8_t kDqt = 0xDB, kDri = 0xDD, kApp0 = 0xE0, kApp15 = 0xEF, kSofLs = 0xF7;
+constexpr uint8_t kLse = 0xF8, kCom = 0xFE;
+
+// Images a chunk may hold: a frame, or its two fields.
+constexpr int kMaxChunkImages = 2;
 
 size_t Be16(std::span<const uint8_t> b, size_t at) { return size_t{b[at]} << 8 | b[at + 1]; }
 
-// The frame being counted: its components' identifiers, and whether its
-// scans are of pixels (lossless, JPEG-LS) rather than coefficients.
-struct TFrame {
+// A marker is FF followed by C0 to FE, wherever it stands: so every
+// reader of the chunk finds the same ones in the same bytes.
+bool MarkerAt(std::span<const uint8_t> b, size_t at) {
+  return at + 1 < b.size() && b[at] == 0xFF && b[at + 1] >= 0xC0 && b[at + 1] != 0xFF;
+}
+
+// Where the first marker at or after At stands; the chunk's size when
+// none does.
+size_t NextMarker(std::span<const uint8_t> b, size_t at) {
+  while (at < b.size() && !MarkerAt(b, at)) ++at;
+  return std::min(at, b.size());
+}
+
+bool HoldsMarker(std::span<const uint8_t> b, size_t from, size_t to) {
+  for (size_t at = from; at < to; ++at)
+    if (MarkerAt(b, at)) return true;
+  return false;
+}
+
+// The image being counted: its frame's components' identifiers, and
+// whether its scans are of pixels (lossless, JPEG-LS) rather than
+// coefficients.
+struct TImage {
+  bool HaveFrame = false;
   std::vector<int> Ids;
   bool Pixels = false;
 };
 
-// The frame a start-of-frame segment (Body, after its length) declares;
-// false when it cannot be one: too short for its components, or larger
-// than the stream's frame.
+// The frame a start-of-frame segment (Body, after its length) declares:
+// exactly its components, each sampled 1 to 4 times, no larger than the
+// stream's frame. Every component counts the blocks of the stream's whole
+// frame at the finest sampling, the most any frame of the clip can give
+// one: the codec may still hold another image's frame when it meets a
+// scan, and the scan then costs no more than counted.
 bool StartFrame(std::span<const uint8_t> body, bool pixels, int32_t width, int32_t height,
-                TFrame& frame, TJpegScanWork& work) {
+                TImage& image, TJpegScanWork& work) {
   if (body.size() < 6) return false;
   const auto h = static_cast<int64_t>(Be16(body, 1)), w = static_cast<int64_t>(Be16(body, 3));
   const size_t n = body[5];
-  if (body.size() < 6 + 3 * n) return false;
-  if (w > width || h > height) return false;
-  int hMax = 1, vMax = 1;
-  for (size_t i = 0; i < n; ++i) {
-    hMax = std::max(hMax, body[7 + 3 * i] >> 4);
-    vMax = std::max(vMax, body[7 + 3 * i] & 15);
-  }
+  if (n < 1 || n > 4 || body.size() != 6 + 3 * n) return false;
+  if (w < 1 || h < 1 || w > width || h > height) return false;
   const int64_t unit = pixels ? 1 : 8;
-  std::vector<int64_t> blocks(n);
-  frame.Ids.assign(n, -1);
-  frame.Pixels = pixels;
+  const int64_t blocks = ((width + unit - 1) / unit) * ((height + unit - 1) / unit);
+  image.Ids.assign(n, -1);
   for (size_t i = 0; i < n; ++i) {
-    const int hi = std::max(body[7 + 3 * i] >> 4, 1), vi = std::max(body[7 + 3 * i] & 15, 1);
-    const int64_t cw = (w * hi + hMax - 1) / hMax, ch = (h * vi + vMax - 1) / vMax;
-    blocks[i] = ((cw + unit - 1) / unit) * ((ch + unit - 1) / unit);
-    frame.Ids[i] = body[6 + 3 * i];
+    const int hi = body[7 + 3 * i] >> 4, vi = body[7 + 3 * i] & 15;
+    if (hi < 1 || hi > 4 || vi < 1 || vi > 4) return false;
+    image.Ids[i] = body[6 + 3 * i];
   }
-  work.StartFrame(blocks);
+  image.Pixels = pixels;
+  image.HaveFrame = true;
+  work.StartFrame(std::vector<int64_t>(n, blocks));
   return true;
 }
 
 // Counts the scan a start-of-scan segment (Body, after its length)
-// declares; false past the budget.
-bool CountScan(std::span<const uint8_t> body, const TFrame& frame, TJpegScanWork& work) {
-  if (body.empty()) return true;
-  const size_t n = std::min<size_t>(body[0], 4);
-  if (body.size() < 1 + 2 * n + 3) return true;  // the codec reads no such scan
+// declares: 1 to 4 of the frame's components, exactly. False when it is
+// no such scan or its work is past the budget.
+bool CountScan(std::span<const uint8_t> body, const TImage& image, TJpegScanWork& work) {
+  if (!image.HaveFrame || body.empty()) return false;
+  const size_t n = body[0];
+  if (n < 1 || n > 4 || body.size() != 1 + 2 * n + 3) return false;
   std::array<int, 4> components{};
   for (size_t i = 0; i < n; ++i) {
-    const auto found = std::find(frame.Ids.begin(), frame.Ids.end(), body[1 + 2 * i]);
-    components[i] = found == frame.Ids.end() ? -1 : static_cast<int>(found - frame.Ids.begin());
+    const auto found = std::find(image.Ids.begin(), image.Ids.end(), body[1 + 2 * i]);
+    if (found == image.Ids.end()) return false;
+    components[i] = static_cast<int>(found - image.Ids.begin());
   }
   const uint8_t* tail = body.data() + 1 + 2 * n;
   // Scans of pixels have no coefficients to add bits to.
-  const int ss = frame.Pixels ? 1 : tail[0], se = frame.Pixels ? 0 : tail[1];
+  const int ss = image.Pixels ? 1 : tail[0], se = image.Pixels ? 0 : tail[1];
   return work.Scan(std::span<const int>(components.data(), n), ss, se, tail[2] >> 4, tail[2] & 15);
 }
 
-// The bytes a quantisation table segment of Length bytes at At takes in
-// the codec, which reads whole tables and leaves the rest.
-size_t QuantTablesRead(std::span<const uint8_t> b, size_t at, size_t length) {
-  size_t used = 2, left = length - 2;
-  while (left >= 65 && at + used < b.size()) {
-    const int precision = b[at + used] >> 4;
-    if (precision > 1) return used + 1;
-    const size_t table = 1 + 64 * (1 + size_t(precision));
-    if (table > left) break;
-    used += table;
-    left -= table;
+// Whole Huffman tables: each a class of 0 or 1, a slot of 0 to 3, and as
+// many codes as its 16 counts say, at most 256; nothing left over.
+bool WholeHuffmanTables(std::span<const uint8_t> body) {
+  size_t at = 0;
+  while (at < body.size()) {
+    if (body.size() - at < 17 || (body[at] >> 4) > 1 || (body[at] & 15) > 3) return false;
+    size_t codes = 0;
+    for (size_t i = 1; i <= 16; ++i) codes += body[at + i];
+    if (codes > 256 || body.size() - at - 17 < codes) return false;
+    at += 17 + codes;
   }
-  return used;
+  return !body.empty();
+}
+
+// Whole quantisation tables: each of 8- or 16-bit values, none 0, in a
+// slot of 0 to 3; nothing left over.
+bool WholeQuantTables(std::span<const uint8_t> body) {
+  size_t at = 0;
+  while (at < body.size()) {
+    const size_t bytes = 1 + size_t(body[at] >> 4);
+    if (bytes > 2 || (body[at] & 15) > 3 || body.size() - at < 1 + 64 * bytes) return false;
+    for (size_t i = 0; i < 64; ++i)
+      if (body[at + 1 + i * bytes] == 0 && body[at + bytes + i * bytes] == 0) return false;
+    at += 1 + 64 * bytes;
+  }
+  return !body.empty();
+}
+
+// Where the coded data of a scan starting at At end: at the first marker
+// that is no restart.
+size_t ScanDataEnd(std::span<const uint8_t> b, size_t at) {
+  for (;;) {
+    at = NextMarker(b, at);
+    if (at >= b.size() || b[at + 1] < kRst0 || b[at + 1] > kRst7) return at;
+    at += 2;
+  }
 }
 
 }  // namespace
 
-bool CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t height,
-                     TJpegScanWork& work) {
-  TFrame frame;
-  bool haveFrame = false;
-  size_t at = 0;
+size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t height,
+                       TJpegScanWork& work) {
   const size_t size = chunk.size();
-  while (at + 1 < size) {
-    if (chunk[at] != 0xFF || chunk[at + 1] < 0xC0 || chunk[at + 1] == 0xFF) {
-      ++at;
-      continue;
-    }
-    const uint8_t marker = chunk[at + 1];
+  size_t accepted = 0;
+  size_t at = 0;
+  for (int images = 0; images < kMaxChunkImages; ++images) {
+    // What follows the images taken is cut off.
+    at = NextMarker(chunk, at);
+    if (at >= size || chunk[at + 1] != kSoi) break;
     at += 2;
-    if (marker == kSoi || marker == kEoi || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (at + 2 > size) break;
-    const size_t length = Be16(chunk, at);
-    // A segment longer than the chunk, or shorter than its length field,
-    // is read no further by the codec: what follows is searched.
-    if (length < 2 || length > size - at) continue;
-    const std::span<const uint8_t> body = chunk.subspan(at + 2, length - 2);
-    const bool frameMarker = marker == kSof0 || marker == kSof1 || marker == kSof2 ||
-                             marker == kSof3 || marker == kSofLs;
-    if (frameMarker) {
-      if (!StartFrame(body, marker == kSof3 || marker == kSofLs, width, height, frame, work))
-        return false;
-      haveFrame = true;
-    } else if (marker == kSos) {
-      if (!haveFrame || !CountScan(body, frame, work)) return false;
-      // The coded data: up to a marker that is not a stuffed byte, a fill
-      // byte or a restart.
-      at += length;
-      while (at + 1 < size) {
-        if (chunk[at] == 0xFF) {
-          const uint8_t next = chunk[at + 1];
-          if (next != 0x00 && next != 0xFF && (next < 0xD0 || next > 0xD7)) break;
-        }
-        ++at;
+    TImage image;
+    for (;;) {
+      at = NextMarker(chunk, at);
+      // An image the chunk ends in the middle of is read to its end.
+      if (at >= size) return size;
+      const uint8_t marker = chunk[at + 1];
+      if (marker == kEoi) {
+        at += 2;
+        accepted = at;
+        break;
       }
-      continue;
-    } else if (marker == kDqt) {
-      at += QuantTablesRead(chunk, at, length);
-      continue;
-    } else if (!(marker == kDht || marker == kDri || marker == kCom ||
-                 (marker >= kApp0 && marker <= kApp15))) {
-      continue;  // a segment the codec does not read: searched
+      if (marker >= kRst0 && marker <= kRst7) {
+        at += 2;
+        continue;
+      }
+      if (marker == kSoi) return 0;
+      if (at + 4 > size) return 0;
+      const size_t length = Be16(chunk, at + 2);
+      if (length < 2 || length > size - at - 2) return 0;
+      const size_t begin = at + 4, end = at + 2 + length;
+      const std::span<const uint8_t> body = chunk.subspan(begin, end - begin);
+      // No marker stands inside a segment that a reader might search
+      // rather than read whole. Quantisation tables, read whole as they
+      // are checked, may hold any values.
+      if (marker != kDqt && HoldsMarker(chunk, begin, end)) return 0;
+      const bool frameMarker = marker == kSof0 || marker == kSof1 || marker == kSof2 ||
+                               marker == kSof3 || marker == kSofLs;
+      bool read = true;
+      if (frameMarker) {
+        // A frame's blocks count once: a second frame in one image is
+        // refused, however the codec would take it.
+        read = !image.HaveFrame &&
+               StartFrame(body, marker == kSof3 || marker == kSofLs, width, height, image, work);
+      } else if (marker == kSos) {
+        if (!CountScan(body, image, work)) return 0;
+        at = ScanDataEnd(chunk, end);
+        continue;
+      } else if (marker == kDht) {
+        read = WholeHuffmanTables(body);
+      } else if (marker == kDqt) {
+        read = WholeQuantTables(body);
+      } else if (marker == kDri) {
+        read = length == 4;
+      } else {
+        read = (marker >= kApp0 && marker <= kApp15) || marker == kCom || marker == kLse;
+      }
+      if (!read) return 0;
+      at = end;
     }
-    // Read whole; its last byte is searched again, as the codec may stop
-    // a byte short of the end.
-    at += std::max<size_t>(length - 1, 2);
   }
-  return true;
+  return accepted;
 }
 
 }  // namespace plat

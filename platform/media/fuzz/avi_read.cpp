@@ -46,7 +46,8 @@ void CountScans(TAviSource& source, const TAviStreamData& s) {
     bytes.resize(c.Size);
     source.Read(c.Offset, bytes.data(), bytes.size());
     const int64_t before = work.Work();
-    if (!CountMjpegScans(bytes, format.Header.biWidth, int32_t(FrameHeight(format)), work)) return;
+    if (CountMjpegScans(bytes, format.Header.biWidth, int32_t(FrameHeight(format)), work) == 0)
+      return;
     if (work.Work() < before) std::abort();
   }
 }

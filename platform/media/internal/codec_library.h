@@ -1,5 +1,6 @@
 // Internal to the media layer: the codec library (libavcodec, libavutil,
-// libswscale), loaded when compressed AVI video is first decoded, so a
+// libswscale, and libavformat for its table of the codes AVI files name
+// their video by), loaded when compressed AVI video is first decoded, so a
 // program that never imports such a file starts without it (and without
 // the many libraries it brings). Its functions keep their own names here,
 // as pointers in namespace plat that the loading fills, so the decoder
@@ -9,6 +10,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/macros.h>
 #include <libswscale/swscale.h>
@@ -24,15 +26,20 @@ extern "C" {
   X(av_packet_free) X(av_packet_unref) X(av_new_packet) X(av_packet_new_side_data)
 #define PLAT_AVUTIL_FUNCTIONS(X) \
   X(av_frame_alloc) X(av_frame_free) X(av_frame_unref) X(av_mallocz) X(av_log_set_level)
-#define PLAT_SWSCALE_FUNCTIONS(X) X(sws_getCachedContext) X(sws_scale) X(sws_freeContext)
+#define PLAT_SWSCALE_FUNCTIONS(X)                                                     \
+  X(sws_getCachedContext) X(sws_scale) X(sws_freeContext) X(sws_getCoefficients) \
+  X(sws_getColorspaceDetails) X(sws_setColorspaceDetails)
+#define PLAT_AVFORMAT_FUNCTIONS(X) \
+  X(avformat_get_riff_video_tags) X(avformat_get_mov_video_tags) X(av_codec_get_id)
 
 namespace plat {
 
 PLAT_AVCODEC_FUNCTIONS(PLAT_LIBRARY_POINTER)
 PLAT_AVUTIL_FUNCTIONS(PLAT_LIBRARY_POINTER)
 PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_POINTER)
+PLAT_AVFORMAT_FUNCTIONS(PLAT_LIBRARY_POINTER)
 
-// Loads the three libraries (the versions the program was built with) at
+// Loads the four libraries (the versions the program was built with) at
 // the first call; false, with the reason on the debug output, when one is
 // missing.
 inline bool LoadCodecLibraries() {
@@ -45,7 +52,10 @@ inline bool LoadCodecLibraries() {
   static TNeverDestroyed<TSystemLibrary> scale(
       "AVI video decoding", "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
       TSystemLibrary::TFunctions{PLAT_SWSCALE_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
-  return util->Load() && codec->Load() && scale->Load();
+  static TNeverDestroyed<TSystemLibrary> format(
+      "AVI video decoding", "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{PLAT_AVFORMAT_FUNCTIONS(PLAT_LIBRARY_FUNCTION)});
+  return util->Load() && codec->Load() && format->Load() && scale->Load();
 }
 
 }  // namespace plat

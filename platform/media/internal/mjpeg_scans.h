@@ -11,16 +11,29 @@
 
 namespace plat {
 
-// Counts every frame and scan of the chunk into Work, walking its markers
-// as the codec does: a marker is FF followed by C0 to FE wherever it
-// stands; the segments the codec reads whole are passed over (but for
-// their last byte), any other is searched; a scan's coded data end at the
-// first marker that is neither a stuffed byte nor a restart. Lossless and
-// JPEG-LS frames count their blocks as pixels and their scans as adding
-// nothing after the first. False when the work is past Work's budget, or
-// when the chunk holds what its decoder could not place: a scan before any
-// frame, a frame wider or taller than the stream's Width x Height.
-bool CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t height,
-                     TJpegScanWork& work);
+// Counts every frame and scan of the chunk into Work and returns how many
+// of its bytes the codec may be given: the walk is the authority, so the
+// codec sees only what it counted, and bytes it could read otherwise than
+// the walk does are refused rather than guessed at.
+//
+// A marker is FF followed by C0 to FE wherever it stands. The chunk holds
+// an image (SOI to EOI) or two (a frame's fields); what follows them is
+// cut off, and an image the chunk ends in is taken to its end. In an
+// image, every segment lies whole in the chunk, and no marker stands in
+// its body (but for quantisation tables, which are checked whole): one
+// frame (SOF0 to SOF3 or JPEG-LS) of 1 to 4 components no larger than the
+// stream's Width x Height, whole Huffman and quantisation tables, restart
+// intervals, application data, comments and JPEG-LS parameters, and scans
+// of the frame's components, each scan's coded data running to the first
+// marker that is no restart. Every component counts the blocks of the
+// stream's whole frame (pixels for lossless and JPEG-LS frames, whose
+// scans add nothing after the first), however its frame samples it.
+//
+// 0 when the chunk is refused: no image, a segment past the chunk, too
+// short for what it declares or holding a marker, a second frame in an
+// image, a scan before the frame or of components it lacks, a segment of
+// any other kind, or work past Work's budget.
+size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t height,
+                       TJpegScanWork& work);
 
 }  // namespace plat

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <regex>
+#include <set>
 #include <span>
 #include <string>
 #include <thread>
@@ -17,8 +21,17 @@
 #include "platform/media/internal/avi_riff.h"
 #include "platform/media/tests/media_test_support.h"
 #include "platform/rtl/memstatus.h"
+#include "platform/rtl/never_destroyed.h"
+#include "platform/rtl/system_library.h"
 #include "testing/run_program.h"
 #include "testing/tests_folder.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/macros.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
 
 using namespace plat;
 using namespace mediatest;
@@ -877,6 +890,345 @@ TEST(AviCompressed, ReorderedFramesComeForThePositionAskedInAnyOrder) {
   for (LONG p : order) check(AVIStreamGetFrame(video.Frames, p), p);
 }
 
+// --- Every clip ffmpeg writes ---
+
+// A clip for ffmpeg to write: an encoder in a pixel format ("" where the
+// encoder names none), at a size.
+struct TPeerClip {
+  std::string Encoder, Format;
+  std::vector<std::string> Options;
+  bool Raw = false;       // uncompressed video
+  bool Converts = true;   // ffmpeg's conversion gives the format
+  int Width = 0, Height = 0;
+  std::string Path;
+  std::string Name() const {
+    std::string name = Encoder + (Format.empty() ? "" : " " + Format);
+    for (const std::string& o : Options) name += " " + o;
+    return name;
+  }
+};
+
+decltype(&::av_codec_iterate) PeerCodecIterate = nullptr;
+decltype(&::av_codec_is_encoder) PeerIsEncoder = nullptr;
+decltype(&::av_get_pix_fmt_name) PeerFormatName = nullptr;
+decltype(&::sws_isSupportedOutput) PeerConversionGives = nullptr;
+decltype(&::sws_isSupportedEndiannessConversion) PeerConversionSwaps = nullptr;
+
+// A clip of every video encoder of the codec library ffmpeg runs on (its
+// own list, read where it stands, as "ffmpeg -encoders" and "ffmpeg -h
+// encoder=X" print it) in every pixel format it takes. Hardware encoders,
+// which need a device, are left out.
+std::vector<TPeerClip> PeerEncoderClips() {
+  const std::string feature = "the tests' list of encoders";
+  static TNeverDestroyed<TSystemLibrary> codec(
+      feature, "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{TSystemLibrary::Function("av_codec_iterate", PeerCodecIterate),
+                                 TSystemLibrary::Function("av_codec_is_encoder", PeerIsEncoder)});
+  static TNeverDestroyed<TSystemLibrary> util(
+      feature, "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{TSystemLibrary::Function("av_get_pix_fmt_name", PeerFormatName)});
+  static TNeverDestroyed<TSystemLibrary> scale(
+      feature, "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+      TSystemLibrary::TFunctions{
+          TSystemLibrary::Function("sws_isSupportedOutput", PeerConversionGives),
+          TSystemLibrary::Function("sws_isSupportedEndiannessConversion", PeerConversionSwaps)});
+  std::vector<TPeerClip> clips;
+  if (!codec->Load() || !util->Load() || !scale->Load()) return clips;
+  void* at = nullptr;
+  while (const AVCodec* c = PeerCodecIterate(&at)) {
+    if (!PeerIsEncoder(c) || c->type != AVMEDIA_TYPE_VIDEO ||
+        (c->capabilities & (AV_CODEC_CAP_HARDWARE | AV_CODEC_CAP_HYBRID)) != 0)
+      continue;
+    TPeerClip clip;
+    clip.Encoder = c->name;
+    clip.Raw = c->id == AV_CODEC_ID_RAWVIDEO;
+    if (!c->pix_fmts) clips.push_back(clip);
+    for (const AVPixelFormat* f = c->pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f) {
+      clip.Format = PeerFormatName(*f);
+      // As ffmpeg's scaler offers its outputs.
+      clip.Converts =
+          PeerConversionGives(*f) || *f == AV_PIX_FMT_PAL8 || PeerConversionSwaps(*f);
+      clips.push_back(clip);
+    }
+  }
+  return clips;
+}
+
+// Three frames, top-down blue-green-red: one picture twice (still), then
+// it moving, with smooth shades and sharp coloured edges.
+Bytes StillThenMoving(int width, int height) {
+  Bytes b;
+  for (const int f : {0, 0, 1})
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const bool square = (x - 8 * f) / 12 % 2 == 0 && y / 12 % 2 == 0 && x >= 8 * f;
+        b.push_back(square ? 230 : static_cast<uint8_t>(x * 255 / width));
+        b.push_back(square ? 40 : static_cast<uint8_t>(y * 255 / height));
+        b.push_back(static_cast<uint8_t>(square ? 20 : (x + y + 16 * f) % 256));
+      }
+  return b;
+}
+
+// Encoders slow at their defaults are asked for speed, and VC-2's for a
+// rate of bits of some kilobytes a frame rather than some hundreds: the
+// clips test the reading, not the coding.
+std::vector<std::string> SpeedOptions(const std::string& encoder) {
+  if (encoder == "libaom-av1") return {"-cpu-used", "8"};
+  if (encoder == "librav1e") return {"-speed", "10"};
+  if (encoder == "libx265") return {"-preset", "ultrafast"};
+  if (encoder == "vc2") return {"-b:v", "1M"};
+  return {};
+}
+
+// Writes the clips (all of one size) from Source in one run of ffmpeg and
+// returns those it could not write. A run stops at the first clip that
+// fails: where ffmpeg names its encoder (or the clip, hence its encoder),
+// the other encoders' clips run again, and that encoder's on their own;
+// where it names none, the clips run again by halves.
+std::vector<TPeerClip> WritePeerClips(const std::vector<TPeerClip>& clips,
+                                      const std::string& source) {
+  if (clips.empty()) return {};
+  std::vector<std::string> args = {
+      "ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "bgr24", "-s",
+      std::to_string(clips[0].Width) + "x" + std::to_string(clips[0].Height), "-r", "25", "-i",
+      source};
+  for (const TPeerClip& c : clips) {
+    args.insert(args.end(), {"-c:v", c.Encoder});
+    if (!c.Format.empty()) args.insert(args.end(), {"-pix_fmt", c.Format});
+    const std::vector<std::string> speed = SpeedOptions(c.Encoder);
+    args.insert(args.end(), speed.begin(), speed.end());
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    args.insert(args.end(), {"-strict", "experimental", c.Path});
+  }
+  const ztest::TRun run = ztest::RunProgram(args, ztest::ptOne, true);
+  if (run.Status == 0) return {};
+  std::smatch found;
+  static const std::regex kOutput("output (?:stream |file #)(\\d+)");
+  size_t failing = clips.size();
+  if (std::regex_search(run.Output, found, kOutput)) failing = std::stoul(found[1]);
+  std::string encoder = failing < clips.size() ? clips[failing].Encoder : "";
+  for (const TPeerClip& c : clips)
+    if (encoder.empty() && run.Output.find("[" + c.Encoder + " @ ") != std::string::npos)
+      encoder = c.Encoder;
+  std::vector<TPeerClip> its, others;
+  for (const TPeerClip& c : clips) (c.Encoder == encoder ? its : others).push_back(c);
+  std::vector<TPeerClip> failed;
+  const auto write = [&](const std::vector<TPeerClip>& some) {
+    const std::vector<TPeerClip> lost = WritePeerClips(some, source);
+    failed.insert(failed.end(), lost.begin(), lost.end());
+  };
+  if (!others.empty() && !its.empty()) {
+    write(others);
+    write(its);
+  } else if (failing < clips.size()) {
+    failed.push_back(clips[failing]);
+    others = clips;
+    others.erase(others.begin() + std::ptrdiff_t(failing));
+    write(others);
+  } else if (clips.size() == 1) {
+    failed = clips;
+  } else {
+    const auto half = clips.begin() + std::ptrdiff_t(clips.size() / 2);
+    write({clips.begin(), half});
+    write({half, clips.end()});
+  }
+  return failed;
+}
+
+// ffmpeg's pictures of each clip (one thread each, so that every decoder
+// gives the same pictures every time), as top-down blue-green-red triples:
+// each picture its decoder gives, none for a clip it cannot open. The
+// clips go in one run of ffmpeg; one that fails the run runs again apart,
+// found by the input ffmpeg names, or by halves.
+void PeerPictures(const std::vector<TPeerClip>& clips, std::map<std::string, Bytes>& pictures) {
+  if (clips.empty()) return;
+  std::vector<std::string> args = {"ffmpeg", "-v", "error", "-y"};
+  for (const TPeerClip& c : clips) args.insert(args.end(), {"-threads", "1", "-i", c.Path});
+  for (size_t k = 0; k < clips.size(); ++k)
+    args.insert(args.end(), {"-map", std::to_string(k) + ":v:0", "-fps_mode", "passthrough", "-f",
+                             "rawvideo", "-pix_fmt", "bgr24", clips[k].Path + ".bgr"});
+  const ztest::TRun run = ztest::RunProgram(args, ztest::ptOne, true);
+  if (run.Status != 0 && clips.size() > 1) {
+    std::smatch found;
+    static const std::regex kInput("input stream #(\\d+):");
+    size_t failing = clips.size();
+    if (std::regex_search(run.Output, found, kInput)) failing = std::stoul(found[1]);
+    for (size_t k = 0; k < clips.size(); ++k)
+      if (run.Output.find(clips[k].Path + ": ") != std::string::npos) failing = k;
+    if (failing < clips.size()) {
+      std::vector<TPeerClip> others = clips;
+      others.erase(others.begin() + std::ptrdiff_t(failing));
+      PeerPictures(others, pictures);
+      PeerPictures({clips[failing]}, pictures);
+    } else {
+      const auto half = clips.begin() + std::ptrdiff_t(clips.size() / 2);
+      PeerPictures({clips.begin(), half}, pictures);
+      PeerPictures({half, clips.end()}, pictures);
+    }
+    return;
+  }
+  for (const TPeerClip& c : clips) {
+    const std::string got = ztest::ReadFile(c.Path + ".bgr");
+    pictures[c.Path] = Bytes(got.begin(), got.end());
+  }
+}
+
+// The clip's frame chunks, with their sizes; none when the file is no AVI
+// file to the parser.
+std::vector<TAviChunk> ClipChunks(const std::string& path, DWORD& compression) {
+  try {
+    TAviFileSource source(path);
+    const TAviContents contents = ParseAvi(source);
+    for (const TAviStreamData& s : contents.Streams)
+      if (s.IsVideo()) {
+        compression = s.VideoFormat().Header.biCompression;
+        return s.Frames;
+      }
+  } catch (const std::exception&) {
+  }
+  return {};
+}
+
+// Every video encoder ffmpeg has, in every pixel format it takes, of a
+// still picture and of moving ones, written by ffmpeg into AVI files at a
+// small size: each clip reads
+// as ffmpeg decodes it, each chunk its picture (an empty chunk repeating
+// the frame before, as ffmpeg decodes nothing of it), as many frames as
+// the stream says; or, where ffmpeg decodes nothing, no frame comes (no
+// decoder takes it). Clips ffmpeg cannot write are left out, and so are
+// those it writes as uncompressed video from another encoder, having no
+// code for that encoder's video in AVI files.
+TEST(AviCompressed, EveryClipFfmpegWritesReadsAsFfmpegDecodesIt) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  std::vector<TPeerClip> clips = PeerEncoderClips();
+  ASSERT_FALSE(clips.empty());
+  // UtVideo's code for BT.709 video, which recordings use, and H.265
+  // under the code some writers give it.
+  TPeerClip bt709;
+  bt709.Encoder = "utvideo";
+  bt709.Format = "yuv420p";
+  bt709.Options = {"-colorspace", "bt709"};
+  clips.push_back(bt709);
+  TPeerClip hevc;
+  hevc.Encoder = "libx265";
+  hevc.Format = "yuv420p";
+  hevc.Options = {"-tag:v", "HEVC"};
+  clips.push_back(hevc);
+  ztest::TTempFolder folder;
+  // Every encoder at 64 x 48; those that write no clip at that size at
+  // 176 x 144, the smallest that H.261 and H.263 take. In runs of 32
+  // clips; formats ffmpeg may not convert to on their own.
+  std::vector<TPeerClip> written;
+  for (const auto& [width, height] : {std::pair{64, 48}, std::pair{176, 144}}) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string source = WriteFile(folder, size + ".bgr", StillThenMoving(width, height));
+    std::vector<std::vector<TPeerClip>> runs(1);
+    for (size_t i = 0; i < clips.size(); ++i) {
+      clips[i].Width = width;
+      clips[i].Height = height;
+      clips[i].Path = folder / (size + "-" + std::to_string(i) + ".avi");
+      if (!clips[i].Converts) {
+        runs.push_back({clips[i]});
+        continue;
+      }
+      if (runs.front().size() == 32) runs.insert(runs.begin(), std::vector<TPeerClip>());
+      runs.front().push_back(clips[i]);
+    }
+    std::set<std::string> lost, writing;
+    for (const std::vector<TPeerClip>& run : runs)
+      for (const TPeerClip& c : WritePeerClips(run, source)) lost.insert(c.Path);
+    std::vector<TPeerClip> failed;
+    for (const TPeerClip& c : clips)
+      if (lost.count(c.Path) == 0) {
+        written.push_back(c);
+        writing.insert(c.Encoder);
+      } else {
+        failed.push_back(c);
+      }
+    clips.clear();
+    for (const TPeerClip& c : failed)
+      if (writing.count(c.Encoder) == 0) clips.push_back(c);
+  }
+  // Those the parser refuses go to ffmpeg apart: it may refuse them too.
+  std::vector<TPeerClip> compared, unread;
+  std::map<std::string, std::vector<TAviChunk>> chunks;
+  for (const TPeerClip& c : written) {
+    DWORD compression = BI_RGB;
+    chunks[c.Path] = ClipChunks(c.Path, compression);
+    if (chunks[c.Path].empty())
+      unread.push_back(c);
+    else if (c.Raw || compression > BI_BITFIELDS)
+      compared.push_back(c);
+  }
+  std::map<std::string, Bytes> peer;
+  for (size_t from = 0; from < compared.size(); from += 64)
+    PeerPictures({compared.begin() + std::ptrdiff_t(from),
+                  compared.begin() + std::ptrdiff_t(std::min(from + 64, compared.size()))},
+                 peer);
+  PeerPictures(unread, peer);
+  compared.insert(compared.end(), unread.begin(), unread.end());
+  std::vector<std::string> problems;
+  std::set<std::string> imported;
+  for (const TPeerClip& c : compared) {
+    const std::string name = c.Name() + " (" + std::to_string(c.Width) + " x " +
+                             std::to_string(c.Height) + "): ";
+    const auto problem = [&](const std::string& what) { problems.push_back(name + what); };
+    const size_t frameBytes = size_t(c.Width) * c.Height * 3;
+    const Bytes& theirs = peer.at(c.Path);
+    const std::vector<TAviChunk>& stored = chunks.at(c.Path);
+    const size_t decoded = size_t(std::count_if(stored.begin(), stored.end(),
+                                                [](const TAviChunk& f) { return f.Size > 0; }));
+    TVideo video(c.Path);
+    const LONG length = video.Frames ? LONG(video.Info().dwLength) : 0;
+    if (theirs.size() % frameBytes != 0) {
+      problem("ffmpeg's pictures are not whole");
+    } else if (theirs.empty()) {
+      for (LONG p = 0; p < length; ++p)
+        if (AVIStreamGetFrame(video.Frames, p) != nullptr)
+          problem("frame " + std::to_string(p) + " comes; ffmpeg decodes none");
+    } else if (video.Frames == nullptr) {
+      problem("refused; ffmpeg decodes " + std::to_string(theirs.size() / frameBytes) + " frames");
+    } else if (theirs.size() / frameBytes != decoded || size_t(length) != stored.size()) {
+      problem(std::to_string(length) + " frames of " + std::to_string(decoded) +
+              " chunks with data; ffmpeg decodes " + std::to_string(theirs.size() / frameBytes));
+    } else {
+      Bytes before;
+      size_t k = 0;
+      for (LONG p = 0; p < length; ++p) {
+        const void* packed = AVIStreamGetFrame(video.Frames, p);
+        if (!packed) {
+          problem("frame " + std::to_string(p) + " does not come");
+          break;
+        }
+        const Bytes ours = ToBgr(packed);
+        if (stored[size_t(p)].Size == 0) {
+          if (ours != before) problem("frame " + std::to_string(p) + " of no data is another");
+          continue;
+        }
+        const double psnr =
+            Psnr(ours, Bytes(theirs.begin() + std::ptrdiff_t(k * frameBytes),
+                             theirs.begin() + std::ptrdiff_t((k + 1) * frameBytes)));
+        ++k;
+        if (psnr < 50)
+          problem("frame " + std::to_string(p) + " at " + std::to_string(psnr) + " dB");
+        before = ours;
+      }
+      imported.insert(c.Name());
+    }
+  }
+  std::string all;
+  for (const std::string& p : problems) all += "\n  " + p;
+  EXPECT_TRUE(problems.empty()) << problems.size() << " problems in " << compared.size()
+                                << " clips:" << all;
+  // Among them the clips of still screenshots and recordings that were
+  // refused: PNG in every colour kind, UtVideo with alpha, in 4:4:4 and in
+  // BT.709; and H.265.
+  for (const char* clip : {"png rgb24", "png pal8", "png gray", "utvideo gbrap",
+                           "utvideo yuv444p", "utvideo yuv420p -colorspace bt709",
+                           "libx265 yuv420p -tag:v HEVC"})
+    EXPECT_EQ(imported.count(clip), 1u) << clip;
+}
+
 // A decoder put in the seam's place: a plain picture per chunk, of the
 // size it is told.
 class TFlatDecoder : public TAviDecoder {
@@ -927,6 +1279,8 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
       {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
       {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
       {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
+      // 883 scans over 4096 x 4096, its frame segment written 64 times.
+      {"mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi", {0}, {false}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Seed);
@@ -972,6 +1326,45 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
     const Bytes theirs(peer.begin() + p * 32 * 24 * 3, peer.begin() + (p + 1) * 32 * 24 * 3);
     EXPECT_GE(Psnr(ToBgr(packed), theirs), 40) << p;
   }
+}
+
+// The codec is given only the bytes of a motion JPEG chunk its walk
+// counted: a picture without what trails it; nothing of a chunk refused.
+TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
+  std::vector<size_t> given;
+  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
+    class TRecorded : public TFlatDecoder {
+     public:
+      TRecorded(int32_t width, int32_t height, std::vector<size_t>& sizes)
+          : TFlatDecoder(width, height), FSizes(sizes) {}
+      void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
+        FSizes.push_back(chunk.size());
+        TFlatDecoder::Decode(chunk, index, emit);
+      }
+
+     private:
+      std::vector<size_t>& FSizes;
+    };
+    return std::make_unique<TRecorded>(f.Header.biWidth, std::abs(f.Header.biHeight), given);
+  });
+  const Bytes frame = JpegFrame(0xC2, 64, 64);
+  const Bytes scans = Cat({JpegScan({1}, 0, 0, 0, 0), JpegScan({1}, 1, 63, 0, 0)});
+  const Bytes picture = Cat({JpegMarker(0xD8), JpegTables(), frame, scans, JpegMarker(0xD9)});
+  TAviLayout layout;
+  layout.Format = VideoFormat(64, 64, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+  layout.Frames = {Cat({picture, Repeat(JpegScan({1}, 1, 63, 0, 0), 200)}),
+                   Cat({JpegMarker(0xD8), JpegTables(), frame, frame, scans, JpegMarker(0xD9)}),
+                   picture};
+  ztest::TTempFolder folder;
+  {
+    TVideo video(WriteFile(folder, "trailing.avi", BuildAvi(layout)));
+    ASSERT_NE(video.Frames, nullptr);
+    EXPECT_NE(AVIStreamGetFrame(video.Frames, 0), nullptr);
+    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 1), nullptr);
+    EXPECT_NE(AVIStreamGetFrame(video.Frames, 2), nullptr);
+  }
+  EXPECT_EQ(given, (std::vector<size_t>{picture.size(), picture.size()}));
+  SetAviCompressedDecoders(previous);
 }
 
 TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {

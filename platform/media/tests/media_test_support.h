@@ -239,6 +239,66 @@ inline Bytes BuildAvi(const TAviLayout& s) {
   return w.Data;
 }
 
+// --- Motion JPEG chunks, segment by segment (big-endian, as JPEG stores
+// its fields) ---
+
+inline Bytes Cat(std::initializer_list<Bytes> parts) {
+  Bytes all;
+  for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+inline Bytes Repeat(const Bytes& part, int times) {
+  Bytes all;
+  for (int i = 0; i < times; ++i) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+inline Bytes JpegMarker(uint8_t marker) { return {0xFF, marker}; }
+
+inline Bytes JpegSegment(uint8_t marker, const Bytes& body) {
+  const size_t length = body.size() + 2;
+  return Cat({{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)},
+              body});
+}
+
+// A frame (SOF0 to SOF3, JPEG-LS) of Width x Height of 8-bit samples, its
+// components numbered from 1, each with its sampling (0x11: once across
+// and down).
+inline Bytes JpegFrame(uint8_t marker, int width, int height, const Bytes& sampling = {0x11}) {
+  Bytes body = {8, static_cast<uint8_t>(height >> 8), static_cast<uint8_t>(height),
+                static_cast<uint8_t>(width >> 8), static_cast<uint8_t>(width),
+                static_cast<uint8_t>(sampling.size())};
+  for (size_t i = 0; i < sampling.size(); ++i)
+    body.insert(body.end(), {static_cast<uint8_t>(i + 1), sampling[i], 0});
+  return JpegSegment(marker, body);
+}
+
+// A scan of the components Ids over the coefficients Ss to Se, its bits
+// from Ah down to Al, then its coded data.
+inline Bytes JpegScan(const Bytes& ids, int ss, int se, int ah, int al,
+                      const Bytes& data = {0x12, 0x34, 0x56}) {
+  Bytes body = {static_cast<uint8_t>(ids.size())};
+  for (uint8_t id : ids) body.insert(body.end(), {id, 0});
+  body.insert(body.end(), {static_cast<uint8_t>(ss), static_cast<uint8_t>(se),
+                           static_cast<uint8_t>(ah << 4 | al)});
+  return Cat({JpegSegment(0xDA, body), data});
+}
+
+// A quantisation table of Value everywhere, and a DC and an AC Huffman
+// table of one code each.
+inline Bytes JpegTables(uint8_t value = 1) {
+  Bytes quant = {0};
+  quant.resize(65, value);
+  Bytes dc = {0x00, 1};
+  dc.resize(17, 0);
+  dc.push_back(0);
+  Bytes ac = {0x10, 1};
+  ac.resize(17, 0);
+  ac.push_back(0);
+  return Cat({JpegSegment(0xDB, quant), JpegSegment(0xC4, dc), JpegSegment(0xC4, ac)});
+}
+
 // Writes Data as the file Name in Folder and returns its path.
 inline std::string WriteFile(const ztest::TTempFolder& folder, const std::string& name,
                              const Bytes& data) {

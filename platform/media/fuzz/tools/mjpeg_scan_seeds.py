@@ -7,6 +7,9 @@ pass over the picture in some tens of bytes):
   sees it;
 - 3 frames of 960 x 960, each within the work one picture may take alone:
   the clip's one budget refuses the second;
+- a frame of 4096 x 4096 of 883 scans (bits 13 down to 0) with its frame
+  segment written 64 times, which counted each time would allow them all:
+  refused at its second frame segment;
 - and, where ffmpeg is installed, an ordinary clip of 3 frames of 32 x 24
   it writes, read whole.
 Run from platform/media/fuzz: python3 tools/mjpeg_scan_seeds.py
@@ -49,13 +52,15 @@ class BitWriter:
         return bytes(self.out)
 
 
-def one_bit_scans(side):
+def one_bit_scans(side, levels=8, frame_segments=1):
     """Grey 160 at quantiser 1: DC codes 0 (no change) and 10 (category 9),
-    AC codes four bits for each end-of-band run size."""
+    AC codes four bits for each end-of-band run size; each AC coefficient
+    from bit Levels - 1 down."""
     blocks = (side // 8) ** 2
     dc = (160 - 128) * 8
     out = b"\xff\xd8" + segment(0xDB, bytes(1) + bytes([1] * 64))
-    out += segment(0xC2, struct.pack(">BHHB", 8, side, side, 1) + bytes([1, 0x11, 0]))
+    out += segment(0xC2, struct.pack(">BHHB", 8, side, side, 1) +
+                   bytes([1, 0x11, 0])) * frame_segments
     out += segment(0xC4, bytes([0x00, 1, 1]) + bytes(14) + bytes([0, 9]))
     out += segment(0xC4, bytes([0x10, 0, 0, 0, 15]) + bytes(12) + bytes(r << 4 for r in range(15)))
 
@@ -78,8 +83,8 @@ def one_bit_scans(side):
         left -= run
     runs = bits.finish()
     for k in range(1, 64):
-        out += scan(k, k, 0, 7, runs)
-        for al in range(6, -1, -1):
+        out += scan(k, k, 0, levels - 1, runs)
+        for al in range(levels - 2, -1, -1):
             out += scan(k, k, al + 1, al, runs)
     return out + b"\xff\xd9"
 
@@ -121,6 +126,8 @@ def put(name, data):
 if __name__ == "__main__":
     put("mjpeg_2_frames_of_505_scans_4096_square.avi", mjpeg_avi(4096, [one_bit_scans(4096)] * 2))
     put("mjpeg_3_frames_of_505_scans_960_square.avi", mjpeg_avi(960, [one_bit_scans(960)] * 3))
+    put("mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi",
+        mjpeg_avi(4096, [one_bit_scans(4096, 14, 64)]))
     if shutil.which("ffmpeg"):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "clip.avi")
