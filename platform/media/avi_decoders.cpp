@@ -292,7 +292,8 @@ bool JpegMarkerCodec(AVCodecID id) {
 // Motion JPEG: the scans of every chunk are counted against one budget of
 // work for the clip before the decoder sees it, since the codec decodes
 // every scan of a frame, however few bytes it takes; the decoder is given
-// only the bytes counted. A chunk refused (past the budget among them)
+// only the bytes counted (application data and comments that hold a
+// marker left out). A chunk refused (past the budget among them)
 // fails without being decoded, and its work is not counted.
 class TMotionJpegDecoder : public TAviDecoder {
  public:
@@ -305,16 +306,18 @@ class TMotionJpegDecoder : public TAviDecoder {
   void Reset() override { FDecoder->Reset(); }
   void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
     TJpegScanWork work = FWork;
-    const size_t counted = CountMjpegScans(chunk, FWidth, FHeight, work);
-    if (counted == 0) FailFrame("its JPEG data are malformed or cost more than the clip may");
+    const std::span<const uint8_t> given = CountMjpegScans(chunk, FWidth, FHeight, work, FGiven);
+    if (given.empty()) FailFrame("its JPEG data are malformed or cost more than the clip may");
     FWork = std::move(work);
-    FDecoder->Decode(chunk.first(counted), index, emit);
+    FDecoder->Decode(given, index, emit);
   }
   void Drain(const TEmit& emit) override { FDecoder->Drain(emit); }
 
  private:
   std::unique_ptr<TAviDecoder> FDecoder;
   TJpegScanWork FWork;
+  // The bytes given of a chunk the walk left segments out of.
+  std::vector<uint8_t> FGiven;
   int32_t FWidth, FHeight;
 };
 

@@ -131,11 +131,56 @@ size_t ScanDataEnd(std::span<const uint8_t> b, size_t at) {
   }
 }
 
+// The bytes the codec is given: the chunk's own while no segment is left
+// out; from the first one left out, those kept, written into Spare.
+class TGivenBytes {
+ public:
+  TGivenBytes(std::span<const uint8_t> chunk, std::vector<uint8_t>& spare)
+      : FChunk(chunk), FSpare(spare) {}
+
+  // Leaves out the chunk's bytes From to To. False when the bytes kept on
+  // either side would join into a marker that no reader of the chunk
+  // found.
+  bool LeaveOut(size_t from, size_t to) {
+    if (!FCopying) FSpare.clear();
+    FCopying = true;
+    const bool joined = Keep(from);
+    FKeptFrom = to;
+    return joined;
+  }
+
+  // The bytes given of the chunk's first End; empty when a join is
+  // refused.
+  std::span<const uint8_t> To(size_t end) {
+    if (!FCopying) return FChunk.first(end);
+    if (!Keep(end)) return {};
+    return FSpare;
+  }
+
+ private:
+  // Appends the bytes kept since the last left out, up to Upto.
+  bool Keep(size_t upto) {
+    if (upto <= FKeptFrom) return true;
+    const uint8_t next = FChunk[FKeptFrom];
+    if (!FSpare.empty() && FSpare.back() == 0xFF && next >= 0xC0 && next != 0xFF) return false;
+    FSpare.insert(FSpare.end(), FChunk.begin() + FKeptFrom, FChunk.begin() + upto);
+    FKeptFrom = upto;
+    return true;
+  }
+
+  std::span<const uint8_t> FChunk;
+  std::vector<uint8_t>& FSpare;
+  bool FCopying = false;
+  size_t FKeptFrom = 0;
+};
+
 }  // namespace
 
-size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t height,
-                       TJpegScanWork& work) {
+std::span<const uint8_t> CountMjpegScans(std::span<const uint8_t> chunk, int32_t width,
+                                         int32_t height, TJpegScanWork& work,
+                                         std::vector<uint8_t>& spare) {
   const size_t size = chunk.size();
+  TGivenBytes given(chunk, spare);
   size_t accepted = 0;
   size_t at = 0;
   for (int images = 0; images < kMaxChunkImages; ++images) {
@@ -147,7 +192,7 @@ size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t he
     for (;;) {
       at = NextMarker(chunk, at);
       // An image the chunk ends in the middle of is read to its end.
-      if (at >= size) return size;
+      if (at >= size) return given.To(size);
       const uint8_t marker = chunk[at + 1];
       if (marker == kEoi) {
         at += 2;
@@ -158,16 +203,25 @@ size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t he
         at += 2;
         continue;
       }
-      if (marker == kSoi) return 0;
-      if (at + 4 > size) return 0;
+      if (marker == kSoi) return {};
+      if (at + 4 > size) return {};
       const size_t length = Be16(chunk, at + 2);
-      if (length < 2 || length > size - at - 2) return 0;
+      if (length < 2 || length > size - at - 2) return {};
       const size_t begin = at + 4, end = at + 2 + length;
       const std::span<const uint8_t> body = chunk.subspan(begin, end - begin);
       // No marker stands inside a segment that a reader might search
       // rather than read whole. Quantisation tables, read whole as they
-      // are checked, may hold any values.
-      if (marker != kDqt && HoldsMarker(chunk, begin, end)) return 0;
+      // are checked, may hold any values. Application data and comments
+      // holding one carry nothing the picture needs: no reader is given
+      // them.
+      if (marker != kDqt && HoldsMarker(chunk, begin, end)) {
+        if ((marker >= kApp0 && marker <= kApp15) || marker == kCom) {
+          if (!given.LeaveOut(at, end)) return {};
+          at = end;
+          continue;
+        }
+        return {};
+      }
       const bool frameMarker = marker == kSof0 || marker == kSof1 || marker == kSof2 ||
                                marker == kSof3 || marker == kSofLs;
       bool read = true;
@@ -177,7 +231,7 @@ size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t he
         read = !image.HaveFrame &&
                StartFrame(body, marker == kSof3 || marker == kSofLs, width, height, image, work);
       } else if (marker == kSos) {
-        if (!CountScan(body, image, work)) return 0;
+        if (!CountScan(body, image, work)) return {};
         at = ScanDataEnd(chunk, end);
         continue;
       } else if (marker == kDht) {
@@ -189,11 +243,12 @@ size_t CountMjpegScans(std::span<const uint8_t> chunk, int32_t width, int32_t he
       } else {
         read = (marker >= kApp0 && marker <= kApp15) || marker == kCom || marker == kLse;
       }
-      if (!read) return 0;
+      if (!read) return {};
       at = end;
     }
   }
-  return accepted;
+  if (accepted == 0) return {};
+  return given.To(accepted);
 }
 
 }  // namespace plat

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "platform/media/internal/avi_riff.h"
@@ -36,19 +37,28 @@ bool MotionJpeg(const TAviVideoFormat& format) {
 }
 
 // Every chunk's scans, counted against one budget for the clip; the count
-// goes no further than the budget.
+// goes no further than the budget. The bytes given, walked again, are
+// given whole and cost the same: nothing left out of a chunk lets the
+// codec find a marker the walk did not count.
 void CountScans(TAviSource& source, const TAviStreamData& s) {
   const TAviVideoFormat format = s.VideoFormat();
   if (!MotionJpeg(format)) return;
+  const int32_t width = format.Header.biWidth, height = int32_t(FrameHeight(format));
   TJpegScanWork work;
-  std::vector<uint8_t> bytes;
+  std::vector<uint8_t> bytes, spare, again, spareAgain;
   for (const TAviChunk& c : s.Frames) {
     bytes.resize(c.Size);
     source.Read(c.Offset, bytes.data(), bytes.size());
-    const int64_t before = work.Work();
-    if (CountMjpegScans(bytes, format.Header.biWidth, int32_t(FrameHeight(format)), work) == 0)
-      return;
-    if (work.Work() < before) std::abort();
+    TJpegScanWork before = work;
+    const std::span<const uint8_t> given = CountMjpegScans(bytes, width, height, work, spare);
+    if (given.empty()) return;
+    if (work.Work() < before.Work() || given.size() > bytes.size()) std::abort();
+    again.assign(given.begin(), given.end());
+    const std::span<const uint8_t> regiven =
+        CountMjpegScans(again, width, height, before, spareAgain);
+    if (!std::equal(regiven.begin(), regiven.end(), again.begin(), again.end()) ||
+        before.Work() != work.Work())
+      std::abort();
   }
 }
 

@@ -1279,6 +1279,10 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
       {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
       {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
       {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
+      // Each frame's EXIF thumbnail, a picture of 883 scans over 64 x 64,
+      // left out unread.
+      {"mjpeg_ffmpeg_3_frames_with_thumbnails_of_883_scans.avi", {0, 1, 2, 0},
+       {true, true, true, true}},
       // 883 scans over 4096 x 4096, its frame segment written 64 times.
       {"mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi", {0}, {false}},
   };
@@ -1329,7 +1333,8 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
 }
 
 // The codec is given only the bytes of a motion JPEG chunk its walk
-// counted: a picture without what trails it; nothing of a chunk refused.
+// counted: a picture without what trails it, or without the thumbnail in
+// front of it; nothing of a chunk refused.
 TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
   std::vector<size_t> given;
   TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
@@ -1354,7 +1359,9 @@ TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
   layout.Format = VideoFormat(64, 64, 24, mmioFOURCC('M', 'J', 'P', 'G'));
   layout.Frames = {Cat({picture, Repeat(JpegScan({1}, 1, 63, 0, 0), 200)}),
                    Cat({JpegMarker(0xD8), JpegTables(), frame, frame, scans, JpegMarker(0xD9)}),
-                   picture};
+                   picture,
+                   Cat({JpegMarker(0xD8), ExifSegment(picture),
+                        Bytes(picture.begin() + 2, picture.end())})};
   ztest::TTempFolder folder;
   {
     TVideo video(WriteFile(folder, "trailing.avi", BuildAvi(layout)));
@@ -1362,9 +1369,66 @@ TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
     EXPECT_NE(AVIStreamGetFrame(video.Frames, 0), nullptr);
     EXPECT_EQ(AVIStreamGetFrame(video.Frames, 1), nullptr);
     EXPECT_NE(AVIStreamGetFrame(video.Frames, 2), nullptr);
+    EXPECT_NE(AVIStreamGetFrame(video.Frames, 3), nullptr);
   }
-  EXPECT_EQ(given, (std::vector<size_t>{picture.size(), picture.size()}));
+  EXPECT_EQ(given, (std::vector<size_t>{picture.size(), picture.size(), picture.size()}));
   SetAviCompressedDecoders(previous);
+}
+
+// A camera's motion JPEG: every frame carries an EXIF thumbnail, a JPEG
+// picture of its own inside application data. The clip reads as ffmpeg
+// decodes it, as many frames, each the picture of the frame without its
+// thumbnail.
+TEST(AviCompressed, MotionJpegFramesWithThumbnailsReadAsFfmpegDecodesThem) {
+  if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
+  ztest::TTempFolder folder;
+  const std::string raw = WriteFile(folder, "source.bgr", SourceFrames());
+  const std::vector<std::string> input = {"ffmpeg", "-v", "error", "-y",  "-f", "rawvideo",
+                                          "-pix_fmt", "bgr24", "-s", "64x48", "-r", "10",
+                                          "-i",       raw};
+  const std::string plain = folder / "plain.avi";
+  std::vector<std::string> args = input;
+  args.insert(args.end(), {"-c:v", "mjpeg", "-q:v", "2", plain});
+  ASSERT_EQ(ztest::RunProgram(args).Status, 0);
+  args = input;
+  args.insert(args.end(), {"-frames:v", "1", "-vf", "scale=16:12", "-c:v", "mjpeg", "-f",
+                           "image2pipe", "-"});
+  const ztest::TRun thumbnail = ztest::RunProgram(args);
+  ASSERT_EQ(thumbnail.Status, 0);
+  const Bytes exif = ExifSegment(Bytes(thumbnail.Output.begin(), thumbnail.Output.end()));
+
+  DWORD compression = 0;
+  const std::vector<TAviChunk> chunks = ClipChunks(plain, compression);
+  ASSERT_EQ(chunks.size(), size_t{kFrames});
+  TAviLayout layout;
+  layout.Format = VideoFormat(kWidth, kHeight, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+  TAviFileSource source(plain);
+  for (const TAviChunk& c : chunks) {
+    Bytes chunk(c.Size);
+    source.Read(c.Offset, chunk.data(), chunk.size());
+    ASSERT_GE(chunk.size(), 2u);
+    ASSERT_EQ(chunk[1], 0xD8);
+    layout.Frames.push_back(Cat({JpegMarker(0xD8), exif, Bytes(chunk.begin() + 2, chunk.end())}));
+  }
+  const std::string path = WriteFile(folder, "thumbnails.avi", BuildAvi(layout));
+  const Bytes peer = PeerDecode(path);
+  const size_t frameBytes = kWidth * kHeight * 3;
+  ASSERT_EQ(peer.size(), kFrames * frameBytes);
+
+  TVideo video(path), without(plain);
+  ASSERT_NE(video.Frames, nullptr);
+  ASSERT_NE(without.Frames, nullptr);
+  EXPECT_EQ(video.Info().dwLength, static_cast<DWORD>(kFrames));
+  for (LONG p = 0; p < kFrames; ++p) {
+    SCOPED_TRACE(p);
+    const void* packed = AVIStreamGetFrame(video.Frames, p);
+    const void* plainPacked = AVIStreamGetFrame(without.Frames, p);
+    ASSERT_NE(packed, nullptr);
+    ASSERT_NE(plainPacked, nullptr);
+    EXPECT_EQ(Take(packed).Bits, Take(plainPacked).Bits);
+    const Bytes theirs(peer.begin() + p * frameBytes, peer.begin() + (p + 1) * frameBytes);
+    EXPECT_GE(Psnr(ToBgr(packed), theirs), 40);
+  }
 }
 
 TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {

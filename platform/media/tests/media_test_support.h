@@ -299,6 +299,22 @@ inline Bytes JpegTables(uint8_t value = 1) {
   return Cat({JpegSegment(0xDB, quant), JpegSegment(0xC4, dc), JpegSegment(0xC4, ac)});
 }
 
+// An EXIF application segment (APP1) as a camera writes it with a JPEG
+// thumbnail: a TIFF header (little-endian), an empty first directory and
+// a second naming the thumbnail's place and size, then the thumbnail.
+inline Bytes ExifSegment(const Bytes& thumbnail) {
+  ztest::TByteWriter tiff;
+  tiff.Text("II").U16(42).U32(8);
+  tiff.U16(0).U32(14);  // the first directory, then where the second is
+  constexpr uint32_t kThumbnailAt = 14 + 2 + 2 * 12 + 4;
+  tiff.U16(2);
+  tiff.U16(0x0201).U16(4).U32(1).U32(kThumbnailAt);
+  tiff.U16(0x0202).U16(4).U32(1).U32(static_cast<uint32_t>(thumbnail.size()));
+  tiff.U32(0);
+  tiff.Raw(thumbnail);
+  return JpegSegment(0xE1, Cat({{'E', 'x', 'i', 'f', 0, 0}, tiff.B}));
+}
+
 // Writes Data as the file Name in Folder and returns its path.
 inline std::string WriteFile(const ztest::TTempFolder& folder, const std::string& name,
                              const Bytes& data) {

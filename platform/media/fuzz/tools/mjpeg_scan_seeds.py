@@ -11,7 +11,9 @@ pass over the picture in some tens of bytes):
   segment written 64 times, which counted each time would allow them all:
   refused at its second frame segment;
 - and, where ffmpeg is installed, an ordinary clip of 3 frames of 32 x 24
-  it writes, read whole.
+  it writes, read whole; and 3 frames of 32 x 32 it writes, each with an
+  EXIF thumbnail in front that is a picture of 883 scans over 64 x 64,
+  read whole, the thumbnails left out unread.
 Run from platform/media/fuzz: python3 tools/mjpeg_scan_seeds.py
 """
 import os
@@ -89,6 +91,15 @@ def one_bit_scans(side, levels=8, frame_segments=1):
     return out + b"\xff\xd9"
 
 
+def exif(thumbnail):
+    """An EXIF segment as a camera writes it: a TIFF header, an empty first
+    directory, and a second naming the JPEG thumbnail that follows."""
+    tiff = b"II" + struct.pack("<HI", 42, 8) + struct.pack("<HI", 0, 14)
+    tiff += struct.pack("<H", 2) + struct.pack("<HHII", 0x0201, 4, 1, 44)
+    tiff += struct.pack("<HHII", 0x0202, 4, 1, len(thumbnail)) + struct.pack("<I", 0)
+    return segment(0xE1, b"Exif\0\0" + tiff + thumbnail)
+
+
 def chunk(code, body):
     data = code + struct.pack("<I", len(body)) + body
     return data + (b"\0" if len(body) & 1 else b"")
@@ -136,3 +147,11 @@ if __name__ == "__main__":
                             "-q:v", "5", "-bitexact", path], check=True)
             with open(path, "rb") as f:
                 put("mjpeg_ffmpeg_3_frames.avi", f.read())
+            frames = subprocess.run(["ffmpeg", "-v", "error", "-f", "lavfi", "-i",
+                                     "testsrc2=size=32x32:rate=10", "-frames:v", "3",
+                                     "-c:v", "mjpeg", "-q:v", "5", "-bitexact", "-f",
+                                     "image2pipe", "-"], check=True, capture_output=True).stdout
+            thumbnail = exif(one_bit_scans(64, 14))
+            pictures = [b"\xff\xd8" + p for p in frames.split(b"\xff\xd8") if p]
+            put("mjpeg_ffmpeg_3_frames_with_thumbnails_of_883_scans.avi",
+                mjpeg_avi(32, [p[:2] + thumbnail + p[2:] for p in pictures]))
