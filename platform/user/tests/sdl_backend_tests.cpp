@@ -1633,6 +1633,60 @@ void RunWindowsDestroyedByAnotherClient() {
   PumpFor(50);
 }
 
+// A window the program hides as the window manager minimises its owner
+// (and takes it along) is left to the window manager: withdrawn, it would
+// be taken out of its frame and forgotten, and placed anew when it is shown
+// again. A window manager may say the owner is hidden (its desktop state)
+// before ICCCM's state says iconic and before it takes the owned window:
+// the program hears of the minimising from the first, minimises the owner
+// and hides the windows it owns. The window manager here is the test's
+// other client, which sets the owner's desktop state and nothing else. A
+// window the program hides by itself is withdrawn.
+void RunHiddenWhileMinimisedWithItsOwner() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  Log() = TLog{};
+  auto manager = ztest::TX11Client::Open();
+  ASSERT_TRUE(manager);
+  HWND owner = CreateWindowEx(0, kLogClass, "Minimised owner", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowEx(0, kLogClass, "Minimised dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 80, 80, 160,
+                               90, owner, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
+  std::string ownerX, dialogX;
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    ownerX = ShownXWindowTitled("Minimised owner");
+    dialogX = ShownXWindowTitled("Minimised dialog");
+    return !ownerX.empty() && !dialogX.empty();
+  }));
+  ASSERT_EQ(TransientFor(dialogX), ownerX);
+  int x = 0, y = 0;
+
+  manager->SetDesktopState(std::stoul(ownerX), {"_NET_WM_STATE_HIDDEN"});
+  ASSERT_TRUE(PumpFor(5000, [&] { return IsIconic(owner) && !IsWindowVisible(dialog); }))
+      << "the program did not hear that the desktop minimised the owner";
+  // The backend asks the desktop to hide the dialog before it reads the
+  // owner's pixels back from the server, and that read waits for the
+  // server's answer: the server has handled the request by then.
+  headless::TScreenshot shot;
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(owner, shot));
+  EXPECT_TRUE(manager->ShownAt(std::stoul(dialogX), x, y))
+      << "the dialog was withdrawn while the window manager was minimising its owner";
+
+  manager->SetDesktopState(std::stoul(ownerX), {});
+  ASSERT_TRUE(PumpFor(5000, [&] { return !IsIconic(owner) && IsWindowVisible(dialog); }))
+      << "the program did not hear that the desktop restored the owner";
+  ShowWindow(dialog, SW_HIDE);
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(owner, shot));
+  EXPECT_FALSE(manager->ShownAt(std::stoul(dialogX), x, y)) << "the dialog the program hid stayed shown";
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
+  PumpFor(50);
+}
+
 // The desktop backend starts without waiting on other programs: where no
 // session bus runs, none is started for it (the bus library would spawn
 // its launcher and wait for it), and the environment stays as it was for
@@ -1854,6 +1908,17 @@ TEST(SdlDesktop, WindowsAnotherClientDestroysComeBackAndTakeInput) {
   }
   RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {});
   RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {"openbox"}, "", "ZANDREL_SDL_WM=1");
+}
+
+TEST(SdlDesktop, WindowHiddenWhileMinimisedWithItsOwnerIsLeftToTheWindowManager) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunHiddenWhileMinimisedWithItsOwner();
+    alarm(0);
+    ExpectNoErrorsOfOwnRequests();
+    return;
+  }
+  RunOnVirtualDesktop("WindowHiddenWhileMinimisedWithItsOwnerIsLeftToTheWindowManager", {"xprop"});
 }
 
 TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {
