@@ -288,6 +288,25 @@ void TX11Client::TakeIntoFrame(unsigned long Target) {
   XSync(L.Dpy, False);
 }
 
+void TX11Client::SetDesktopState(unsigned long Target, const std::vector<std::string>& States) {
+  TLink& L = *FLink;
+  std::vector<long> Atoms;
+  for (const std::string& State : States) Atoms.push_back(long(XInternAtom(L.Dpy, State.c_str(), False)));
+  XChangeProperty(L.Dpy, Target, XInternAtom(L.Dpy, "_NET_WM_STATE", False), XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(Atoms.data()), int(Atoms.size()));
+  XSync(L.Dpy, False);
+}
+
+bool TX11Client::ShownAt(unsigned long Target, int& X, int& Y) {
+  Display* Dpy = FLink->Dpy;
+  // The window may be gone.
+  TQuietRequests Quiet(Dpy);
+  XWindowAttributes Attributes;
+  ::Window Child = 0;
+  return XGetWindowAttributes(Dpy, Target, &Attributes) && Attributes.map_state == IsViewable &&
+         XTranslateCoordinates(Dpy, Target, DefaultRootWindow(Dpy), 0, 0, &X, &Y, &Child);
+}
+
 std::string TX11Client::WindowTree() {
   Display* Dpy = FLink->Dpy;
   // Windows may go while they are read.

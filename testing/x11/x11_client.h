@@ -1,6 +1,7 @@
 // Another client of an X server, for the desktop tests: on a connection of
 // its own, it asks for the clipboard as other programs do, drags over a
-// window, frames a window as a window manager does, sends messages naming
+// window, frames a window and sets its state as a window manager does,
+// says where the server shows a window, sends messages naming
 // what does not exist or that nobody asked for, and lists the server's
 // windows for a failure's report. Implemented in x11_client.cpp, apart from the rest since the X11
 // headers define names (None, Status, Window, ...) the tree's code uses.
@@ -87,6 +88,14 @@ class TX11Client {
   // frame keeps it until the client's connection closes (a window manager
   // killed), which gives it back to the root window, still mapped.
   void TakeIntoFrame(unsigned long Target);
+  // Sets the X window Target's desktop state (_NET_WM_STATE) to the atoms
+  // named, as a window manager does: "_NET_WM_STATE_HIDDEN" as it
+  // minimises the window, which it may do before it says so in ICCCM's
+  // WM_STATE.
+  void SetDesktopState(unsigned long Target, const std::vector<std::string>& States);
+  // Whether the server shows the X window Target (it and every window it
+  // is in are mapped), and where its corner is on the root window then.
+  bool ShownAt(unsigned long Target, int& X, int& Y);
 
   // The server's windows, a line each (id, whether mapped, place and size,
   // name, the process that made it where it says so), children indented

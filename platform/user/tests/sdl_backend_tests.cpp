@@ -537,6 +537,18 @@ void ExpectNoErrorsOfOwnRequests() {
                            << " named 0x" << std::hex << own.Resource;
 }
 
+// Whether the X server shows the desktop window of h, the X window xId,
+// where the backend has it (area): shown, its corner at the area's corner.
+// A window manager taking a window in frames it and may move it after it
+// was asked to show it (placing the frame where the window was asked for),
+// and the program hears of that a moment later: points reckoned from the
+// window's place before then land elsewhere.
+bool ShownWhereTheProgramHasIt(ztest::TX11Client& server, HWND h, const std::string& xId, TRect& area) {
+  int x = 0, y = 0;
+  return !xId.empty() && sdl::DesktopWindowArea(h, area) && server.ShownAt(std::stoul(xId), x, y) &&
+         x == area.Left && y == area.Top;
+}
+
 // A window manager on the virtual X server, started by the test and ended
 // with it.
 struct TWindowManager {
@@ -633,6 +645,8 @@ void RunDialogUnderWindowManager() {
   auto iconic = [](const std::string& window) {
     return ztest::RunProgram({"xprop", "-id", window, "WM_STATE"}).Output.find("Iconic") != std::string::npos;
   };
+  auto server = ztest::TX11Client::Open();
+  ASSERT_TRUE(server);
   for (int round = 1; round <= 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     // Minimised through the desktop all the same: its owner goes along.
@@ -640,12 +654,16 @@ void RunDialogUnderWindowManager() {
     ASSERT_TRUE(PumpFor(5000, [&] { return iconic(ownerX); })) << "the desktop did not minimise the owner";
     PumpFor(300);
     EXPECT_FALSE(IsIconic(dialog)) << "the dialog was minimised in the window system";
-    // Brought back through its owner.
+    // Brought back through its owner: the window system shows the dialog
+    // as soon as its owner is restored, the desktop a moment later (taking
+    // it in anew, should it have forgotten it), and the place to look and
+    // click at is the desktop's once the program has heard of it.
     Xdotool({"windowactivate", ownerX});
     TRect area;
     ASSERT_TRUE(PumpFor(5000, [&] {
-      return !iconic(ownerX) && IsWindowVisible(dialog) && sdl::DesktopWindowArea(dialog, area);
-    })) << "the dialog did not come back";
+      return !iconic(ownerX) && IsWindowVisible(dialog) &&
+             ShownWhereTheProgramHasIt(*server, dialog, dialogX, area);
+    })) << "the dialog did not come back where the program has it";
     // It takes activation once the program has handled the desktop's
     // restoring and focusing.
     EXPECT_TRUE(PumpFor(5000, [&] { return GetActiveWindow() == dialog; }))
@@ -755,6 +773,15 @@ void RunOwnedWindowsUnderWindowManager() {
     return true;
   };
   ASSERT_TRUE(PumpFor(5000, allStacked)) << "the window manager did not take the windows";
+  auto server = ztest::TX11Client::Open();
+  ASSERT_TRUE(server);
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    TRect a;
+    return ShownWhereTheProgramHasIt(*server, owner, ownerX, a) &&
+           ShownWhereTheProgramHasIt(*server, bar, barX, a) &&
+           ShownWhereTheProgramHasIt(*server, tool, toolX, a) &&
+           ShownWhereTheProgramHasIt(*server, menu, menuX, a);
+  })) << "the windows were not shown where the program has them";
   EXPECT_EQ(TransientFor(barX), ownerX);
   EXPECT_EQ(TransientFor(toolX), ownerX);
   EXPECT_EQ(TransientFor(menuX), "");
@@ -1508,9 +1535,13 @@ void RunWindowsDestroyedByAnotherClient() {
   ShowWindow(main, SW_SHOW);
   SetFocus(child);
   for (HWND h : {bar, tool, hidden}) ShowWindow(h, SW_SHOWNOACTIVATE);
-  auto onDesktop = [](HWND h, const char* title) {
+  auto other = ztest::TX11Client::Open();
+  ASSERT_TRUE(other);
+  // Shown, where the program has it: points reckoned from the window
+  // system's places land on it.
+  auto onDesktop = [&](HWND h, const char* title) {
     TRect a;
-    return sdl::DesktopWindowArea(h, a) && !ShownXWindowTitled(title).empty();
+    return ShownWhereTheProgramHasIt(*other, h, ShownXWindowTitled(title), a);
   };
   ASSERT_TRUE(PumpFor(5000, [&] {
     return onDesktop(main, "Lost main") && onDesktop(bar, "Lost bar") && onDesktop(tool, "Lost tool") &&
@@ -1521,8 +1552,6 @@ void RunWindowsDestroyedByAnotherClient() {
   const std::string hiddenX = FirstLineOf({"xdotool", "search", "--name", "^Lost hidden$"});
   ASSERT_FALSE(hiddenX.empty());
 
-  auto other = ztest::TX11Client::Open();
-  ASSERT_TRUE(other);
   const std::vector<HWND> all{main, bar, tool, dialog, hidden};
   // Whether the desktop window of h shows the window's pixels as the
   // window system has them, where no other window that may be above it
@@ -1568,10 +1597,11 @@ void RunWindowsDestroyedByAnotherClient() {
     if (gone.empty()) return;
     other->Destroy(std::stoul(gone));
     std::string made;
+    TRect area;
     EXPECT_TRUE(PumpFor(5000, [&] {
       made = ShownXWindowTitled(title);
-      return !made.empty() && made != gone;
-    })) << title << ": no desktop window came instead of the one destroyed";
+      return !made.empty() && made != gone && ShownWhereTheProgramHasIt(*other, h, made, area);
+    })) << title << ": no desktop window came instead of the one destroyed, where the program has it";
     EXPECT_TRUE(IsWindowVisible(h)) << title;
     EXPECT_TRUE(showsItsPixels(h)) << title << ": the new desktop window shows other pixels";
   };
@@ -1621,15 +1651,70 @@ void RunWindowsDestroyedByAnotherClient() {
     other->Destroy(std::stoul(hiddenX));
     ShowWindow(hidden, SW_SHOWNOACTIVATE);
     std::string made;
+    TRect area;
     ASSERT_TRUE(PumpFor(5000, [&] {
       made = ShownXWindowTitled("Lost hidden");
-      return !made.empty() && made != hiddenX;
-    })) << "the hidden window did not show";
+      return !made.empty() && made != hiddenX && ShownWhereTheProgramHasIt(*other, hidden, made, area);
+    })) << "the hidden window did not show where the program has it";
     RECT r;
     GetWindowRect(hidden, &r);
     EXPECT_TRUE(ClickReaches(hidden, POINT{r.Left + 20, r.Top + 30}));
   }
   for (HWND h : {hidden, tool, bar, main}) DestroyWindow(h);
+  PumpFor(50);
+}
+
+// A window the program hides as the window manager minimises its owner
+// (and takes it along) is left to the window manager: withdrawn, it would
+// be taken out of its frame and forgotten, and placed anew when it is shown
+// again. A window manager may say the owner is hidden (its desktop state)
+// before ICCCM's state says iconic and before it takes the owned window:
+// the program hears of the minimising from the first, minimises the owner
+// and hides the windows it owns. The window manager here is the test's
+// other client, which sets the owner's desktop state and nothing else. A
+// window the program hides by itself is withdrawn.
+void RunHiddenWhileMinimisedWithItsOwner() {
+  auto desktop = sdl::CreateSdlBackend();
+  ASSERT_TRUE(desktop) << "SDL found no display";
+  SetBackend(std::move(desktop));
+  RegisterLogClasses();
+  Log() = TLog{};
+  auto manager = ztest::TX11Client::Open();
+  ASSERT_TRUE(manager);
+  HWND owner = CreateWindowEx(0, kLogClass, "Minimised owner", WS_OVERLAPPEDWINDOW, 40, 40, 300, 200, nullptr,
+                              nullptr, nullptr, nullptr);
+  HWND dialog = CreateWindowEx(0, kLogClass, "Minimised dialog", WS_POPUP | WS_CAPTION | WS_SYSMENU, 80, 80, 160,
+                               90, owner, nullptr, nullptr, nullptr);
+  ShowWindow(owner, SW_SHOW);
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
+  std::string ownerX, dialogX;
+  ASSERT_TRUE(PumpFor(5000, [&] {
+    ownerX = ShownXWindowTitled("Minimised owner");
+    dialogX = ShownXWindowTitled("Minimised dialog");
+    return !ownerX.empty() && !dialogX.empty();
+  }));
+  ASSERT_EQ(TransientFor(dialogX), ownerX);
+  int x = 0, y = 0;
+
+  manager->SetDesktopState(std::stoul(ownerX), {"_NET_WM_STATE_HIDDEN"});
+  ASSERT_TRUE(PumpFor(5000, [&] { return IsIconic(owner) && !IsWindowVisible(dialog); }))
+      << "the program did not hear that the desktop minimised the owner";
+  // The backend asks the desktop to hide the dialog before it reads the
+  // owner's pixels back from the server, and that read waits for the
+  // server's answer: the server has handled the request by then.
+  headless::TScreenshot shot;
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(owner, shot));
+  EXPECT_TRUE(manager->ShownAt(std::stoul(dialogX), x, y))
+      << "the dialog was withdrawn while the window manager was minimising its owner";
+
+  manager->SetDesktopState(std::stoul(ownerX), {});
+  ASSERT_TRUE(PumpFor(5000, [&] { return !IsIconic(owner) && IsWindowVisible(dialog); }))
+      << "the program did not hear that the desktop restored the owner";
+  ShowWindow(dialog, SW_HIDE);
+  ASSERT_TRUE(sdl::CaptureDesktopWindow(owner, shot));
+  EXPECT_FALSE(manager->ShownAt(std::stoul(dialogX), x, y)) << "the dialog the program hid stayed shown";
+  DestroyWindow(dialog);
+  DestroyWindow(owner);
   PumpFor(50);
 }
 
@@ -1854,6 +1939,17 @@ TEST(SdlDesktop, WindowsAnotherClientDestroysComeBackAndTakeInput) {
   }
   RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {});
   RunOnVirtualDesktop("WindowsAnotherClientDestroysComeBackAndTakeInput", {"openbox"}, "", "ZANDREL_SDL_WM=1");
+}
+
+TEST(SdlDesktop, WindowHiddenWhileMinimisedWithItsOwnerIsLeftToTheWindowManager) {
+  if (std::getenv("ZANDREL_SDL_SMOKE")) {
+    AbortAfter(kWatchdogSeconds);
+    RunHiddenWhileMinimisedWithItsOwner();
+    alarm(0);
+    ExpectNoErrorsOfOwnRequests();
+    return;
+  }
+  RunOnVirtualDesktop("WindowHiddenWhileMinimisedWithItsOwnerIsLeftToTheWindowManager", {"xprop"});
 }
 
 TEST(SdlDesktop, OwnedWindowsDrawingTheirOwnCaptionStayAboveTheirOwner) {

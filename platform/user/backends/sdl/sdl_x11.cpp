@@ -561,24 +561,34 @@ size_t LargestPropertyOf(const TXlib& x, Display* display) {
   return units > 7 ? size_t(units - 7) * 4 : 0;
 }
 
-// ICCCM's state of the window, as its window manager set it: iconic.
-bool HeldIconic(const TXlib& x, Display* display, ::Window window) {
+// The window manager holds the window minimised: ICCCM's state says
+// iconic, or the desktop's state says hidden. A window manager may set
+// either first as it minimises a window (and unmap it before the other),
+// so each one counts.
+bool HeldMinimized(const TXlib& x, Display* display, ::Window window) {
   const Atom wmState = x.InternAtom(display, "WM_STATE", False);
   const std::vector<long> state = LongsOf(x, display, window, wmState, wmState, 1);
-  return !state.empty() && state[0] == IconicState;
+  if (!state.empty() && state[0] == IconicState) return true;
+  const Atom hidden = x.InternAtom(display, "_NET_WM_STATE_HIDDEN", False);
+  for (long atom : LongsOf(x, display, window, x.InternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 64))
+    if (Atom(atom) == hidden) return true;
+  return false;
 }
 
 // The window manager holds the window, or the one it stays with, minimised:
 // minimising a window takes the windows that stay with it along, but the
-// program may hear of the one before the desktop has taken the others.
-bool HeldIconicWithOwner(const TXlib& x, Display* display, ::Window window) {
-  if (HeldIconic(x, display, window)) return true;
+// program may hear of the one before the desktop has taken the others. The
+// owner's minimising is told by what told the backend of it
+// (DesktopHoldsMinimized), so a window hidden because its owner was
+// minimised is never withdrawn from the window manager taking it along.
+bool HeldMinimizedWithOwner(const TXlib& x, Display* display, ::Window window) {
+  if (HeldMinimized(x, display, window)) return true;
   // The owner may be gone already, which must not end the program.
   x.Sync(display, False);
   auto old = x.SetErrorHandler(IgnoreXError);
   bool held = false;
   for (long owner : LongsOf(x, display, window, XA_WM_TRANSIENT_FOR, XA_WINDOW, 1))
-    held = held || HeldIconic(x, display, ::Window(owner));
+    held = held || HeldMinimized(x, display, ::Window(owner));
   x.Sync(display, False);
   x.SetErrorHandler(old);
   return held;
@@ -602,7 +612,7 @@ bool RequestOfX11(SDL_Window* window, TDesktopRequest request) {
         // forgotten, and mapped again it would be placed anew. If the
         // desktop shows it again while the program still hides it, the
         // backend hides it then.
-        if (!HeldIconicWithOwner(*x, display, xWindow)) x->WithdrawWindow(display, xWindow, screen);
+        if (!HeldMinimizedWithOwner(*x, display, xWindow)) x->WithdrawWindow(display, xWindow, screen);
       } else if (request == TDesktopRequest::Minimize) {
         x->IconifyWindow(display, xWindow, screen);
       } else {
@@ -627,12 +637,7 @@ bool DesktopHoldsMinimized(SDL_Window* window, bool& minimized) {
   ::Window xWindow;
   const TXlib* x = Xlib();
   if (!x || !X11Of(window, display, xWindow)) return false;
-  minimized = HeldIconic(*x, display, xWindow);
-  if (!minimized) {
-    const Atom hidden = x->InternAtom(display, "_NET_WM_STATE_HIDDEN", False);
-    for (long atom : LongsOf(*x, display, xWindow, x->InternAtom(display, "_NET_WM_STATE", False), XA_ATOM, 64))
-      minimized = minimized || Atom(atom) == hidden;
-  }
+  minimized = HeldMinimized(*x, display, xWindow);
   return true;
 }
 
