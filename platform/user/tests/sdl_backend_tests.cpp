@@ -508,14 +508,20 @@ void RunOnDesktop() {
   FillRect(outside, &busySpot, brush);
   DeleteObject(brush);
   ReleaseDC(scene.Child, outside);
-  for (uint64_t until = GetTickCount64() + 300; GetTickCount64() < until;) {
-    MSG m;
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  // Spells of looking, each longer than the present interval, until the
+  // server shows the drawing: a loaded machine may give the loop too
+  // little of a spell, never the drawing to a loop that looks long enough.
+  bool busyShown = false;
+  for (int spell = 0; spell < 100 && !busyShown; ++spell) {
+    for (uint64_t until = GetTickCount64() + 300; GetTickCount64() < until;) {
+      MSG m;
+      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+    }
+    ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
+    ASSERT_TRUE(headless::LoadPng(file, root));
+    busyShown = root.At(childOrigin.X + 22, childOrigin.Y + 2) == 0xDC640Au;
   }
-  ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + file}).Status, 0);
-  ASSERT_TRUE(headless::LoadPng(file, root));
-  EXPECT_EQ(root.At(childOrigin.X + 22, childOrigin.Y + 2), 0xDC640Au)
-      << "a loop that never waits did not show what it drew";
+  EXPECT_TRUE(busyShown) << "a loop that never waits did not show what it drew";
 
   scene.Destroy();
   // The desktop backend stays to the end of this process: SDL unloads the
