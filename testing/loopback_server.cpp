@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <stdexcept>
 
@@ -85,6 +86,12 @@ std::vector<std::string> TLoopbackServer::Requests() {
   return FRequests;
 }
 
+std::vector<std::string> TLoopbackServer::AwaitRequests(size_t Count) {
+  std::unique_lock<std::mutex> Guard(FLock);
+  FRequested.wait_for(Guard, std::chrono::minutes(1), [&] { return FRequests.size() >= Count; });
+  return FRequests;
+}
+
 void TLoopbackServer::Run() {
   while (!FStop) {
     pollfd P{FListener, POLLIN, 0};
@@ -96,6 +103,7 @@ void TLoopbackServer::Run() {
       std::lock_guard<std::mutex> Guard(FLock);
       FRequests.push_back(Head);
     }
+    FRequested.notify_all();
     const TReply Reply = FHandler(Head);
     if (Reply.Silent) {
       FSilent.push_back(S);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -29,6 +30,10 @@ class TLoopbackServer {
   int Port() const { return FPort; }
   // The request heads seen so far, in order.
   std::vector<std::string> Requests();
+  // The request heads once at least Count are seen: a client that gave up
+  // before an answer (a timeout) may return before the server has read
+  // what it sent. Waits a minute at most, then returns what there is.
+  std::vector<std::string> AwaitRequests(size_t Count);
 
  private:
   void Run();
@@ -37,6 +42,7 @@ class TLoopbackServer {
   int FPort = 0;
   std::atomic<bool> FStop{false};
   std::mutex FLock;
+  std::condition_variable FRequested;
   std::vector<std::string> FRequests;
   std::vector<int> FSilent;
   std::thread FThread;

@@ -7,6 +7,7 @@
 // also run under ThreadSanitizer.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <set>
 #include <thread>
 #include <vector>
@@ -42,9 +43,13 @@ class ThreadsMenuAnimationTest : public TMenuFixture {
     return Window;
   }
   // Serves the worker's sends until it waits on the clock; false when it
-  // ended instead.
+  // ended instead. The bound only turns a hang into a failure: a minute of
+  // real time, however fast the loop turns (a count of turns would run out
+  // sooner the faster the machine, while the worker may be waiting for a
+  // processor).
   static bool WorkerWaits(TcbBarSubMenuControl* Window) {
-    for (int i = 0; i < 2000000; ++i) {
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < GiveUp) {
       MSG Msg;
       PeekMessage(&Msg, nullptr, 0, 0, PM_NOREMOVE);
       // The last frame drawn, the worker asks for the end.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -126,10 +127,14 @@ class ThreadsThumbnailLoading : public viewtest::TViewFixture {
     }
     return View;
   }
-  // Serves the view's thread until Done holds.
+  // Serves the view's thread until Done holds. The bound only turns a
+  // hang into a failure: a minute of real time, however fast the loop
+  // turns (a count of turns would run out sooner the faster the machine,
+  // while the loaders may be waiting for a processor).
   template <class F>
   void PumpUntil(F Done) {
-    for (long Turn = 0; Turn < 2000000 && !Done(); ++Turn) {
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!Done() && std::chrono::steady_clock::now() < GiveUp) {
       Pump();
       std::this_thread::yield();
     }

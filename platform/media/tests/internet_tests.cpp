@@ -240,7 +240,9 @@ TEST(ThreadsHttp, FailuresAreReported) {
     TLimitsGuard limits(c.Limits);
     TLoopbackServer server([&](const std::string&) { return c.Reply; });
     const TDownload d = Download({.Port = server.Port()});
-    EXPECT_EQ(server.Requests().size(), 1u);
+    // Sent once, and not again: a client that timed out may have returned
+    // before the server read its request.
+    EXPECT_EQ(server.AwaitRequests(1).size(), 1u);
     if (c.Error == 0) {
       EXPECT_TRUE(d.Sent && d.ReadOk);
       continue;
