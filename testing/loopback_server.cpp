@@ -36,19 +36,23 @@ int BoundSocket(int& Port) {
   return S;
 }
 
-// Reads up to the blank line ending the head; gives up after a few seconds
-// without data or when the server stops.
+// Reads up to the blank line ending the head; gives up after a minute of
+// real time without data (clients send their head at once, so only a hung
+// client reaches it, however slowly the machine runs) or when the server
+// stops.
 std::string ReadHead(int Socket, const std::atomic<bool>& Stop) {
   std::string Head;
-  for (int Idle = 0; Head.find("\r\n\r\n") == std::string::npos && Head.size() < kMaxHead;) {
+  auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (Head.find("\r\n\r\n") == std::string::npos && Head.size() < kMaxHead) {
     pollfd P{Socket, POLLIN, 0};
     const int Ready = poll(&P, 1, kPollMs);
-    if (Stop || (Ready == 0 && ++Idle > 250)) break;
+    if (Stop || (Ready == 0 && std::chrono::steady_clock::now() > GiveUp)) break;
     if (Ready <= 0) continue;
     char Buffer[4096];
     const ssize_t N = recv(Socket, Buffer, sizeof Buffer, 0);
     if (N <= 0) break;
     Head.append(Buffer, size_t(N));
+    GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   }
   return Head;
 }

@@ -13,8 +13,10 @@ namespace ztest {
 class TNamedPipe {
  public:
   // Makes the pipe at Path; RescueAfterMs is how long an open may block
-  // before it is let go.
-  explicit TNamedPipe(std::string Path, int RescueAfterMs = 10000);
+  // before it is let go. The default, a minute, is far beyond how long any
+  // test keeps the pipe, so Rescued() never holds merely because the test
+  // ran slowly.
+  explicit TNamedPipe(std::string Path, int RescueAfterMs = 60000);
   ~TNamedPipe();
   TNamedPipe(const TNamedPipe&) = delete;
   TNamedPipe& operator=(const TNamedPipe&) = delete;

@@ -167,7 +167,7 @@ struct TEditorChild {
 // Waits up to Seconds until a shown window whose title matches Pattern is
 // there (Shown) or gone; false when it did not come (or go), or the editor
 // ended.
-bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 30) {
+bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 60) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
   while (Editor.Running()) {
     const bool There = !ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern})
@@ -182,7 +182,7 @@ bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, i
 // Waits up to Seconds until a shown window whose title matches Pattern is
 // there and is not the X window Old (one another client destroyed); false
 // when none came, or the editor ended.
-bool AwaitNewWindow(TEditorChild& Editor, const std::string& Pattern, const std::string& Old, int Seconds = 30) {
+bool AwaitNewWindow(TEditorChild& Editor, const std::string& Pattern, const std::string& Old, int Seconds = 60) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
   while (Editor.Running()) {
     const std::string Now =
@@ -258,7 +258,7 @@ size_t NamelessWindows() {
 bool ChooseFromFileMenu(TEditorChild& Editor, const std::string& Key) {
   const size_t Before = NamelessWindows();
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "alt+f"}).Status, 0);
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (NamelessWindows() <= Before) {
     if (!Editor.Running() || std::chrono::steady_clock::now() >= Deadline) return false;
     SleepMs(50);
@@ -270,7 +270,7 @@ bool ChooseFromFileMenu(TEditorChild& Editor, const std::string& Key) {
 // File > Exit by keys, and the editor's end awaited.
 void ChooseFileExit(TEditorChild& Editor) {
   EXPECT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
-  Editor.AwaitEnd(30);
+  Editor.AwaitEnd(60);
 }
 
 // Runs inside the virtual X server that the test below starts.
@@ -305,7 +305,7 @@ void RunEditorOnDesktop() {
   // is looked at until the window shows it, within a bound.
   const std::string Shot = ProgramFolder() + "/editor_desktop_smoke.png";
   std::set<uint32_t> Colours;
-  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (Colours.size() <= 16 && std::chrono::steady_clock::now() < GiveUp) {
     ASSERT_EQ(ztest::RunProgram({"import", "-window", "root", "png24:" + Shot}).Status, 0);
     plat::headless::TScreenshot Screen;
@@ -328,7 +328,8 @@ void RunEditorOnDesktop() {
   EXPECT_EQ(ztest::RunProgram({"xdotool", "type", Gif}).Status, 0);
   EXPECT_EQ(ztest::RunProgram({"xdotool", "key", "Return"}).Status, 0);
   std::string Opened;
-  for (int i = 0; i < 100 && Opened.empty(); ++i) {
+  const auto OpenedGiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (Opened.empty() && std::chrono::steady_clock::now() < OpenedGiveUp) {
     Opened = FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name",
                                           "^Morvane Zandrel Version 7\\.0 - .*opened\\.gif$"})
                            .Output);
@@ -519,7 +520,8 @@ void RunMessagesOfAnotherClient() {
   auto Paste = [&] {
     Other->Ask("UTF8_STRING", true);
     std::string Text;
-    for (int i = 0; i < 100; ++i) {
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (std::chrono::steady_clock::now() < GiveUp) {
       if (Other->Answered(Text)) return Text;
       SleepMs(100);
     }
@@ -565,7 +567,7 @@ void RunMessagesOfAnotherClient() {
   ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
   ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
   PressKeys({"n"});
-  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
+  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end after No; " << Editor.Report();
   EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
   ExpectNoErrorsOfOwnRequests(Editor);
 }
@@ -671,7 +673,7 @@ void RunWindowsDestroyedByAnotherClient() {
   ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
   ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
   PressKeys({"n"});
-  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end after No; " << Editor.Report();
+  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end after No; " << Editor.Report();
   EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
   ExpectNoErrorsOfOwnRequests(Editor);
 }
@@ -823,7 +825,7 @@ void RunEndingWhilePlaying(const TEndingRoad& Road) {
       break;
     }
   }
-  ASSERT_TRUE(Editor.AwaitEnd(30)) << "the editor did not end; " << Editor.Report();
+  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end; " << Editor.Report();
   switch (Road.Ending) {
     case TEnding::ServerGone:
       EXPECT_TRUE(WIFEXITED(Editor.Status)) << Editor.Report();

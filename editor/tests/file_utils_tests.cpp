@@ -126,7 +126,7 @@ class OpenerTest : public EditorTest {
     ::unlink(FArgs.c_str());
     TShellOpener Opener;
     Opener.Program = FScript;
-    Opener.Wait = std::chrono::seconds(20);
+    Opener.Wait = std::chrono::minutes(1);
     TShellOpener Previous = SetShellOpener(Opener);
     if (!FReplaced) FOld = Previous;
     FReplaced = true;

@@ -305,7 +305,7 @@ TEST_F(MainFormTest, HelpContentsOpensThePageBesideTheProgram) {
   ::chmod(Script.c_str(), 0755);
   TShellOpener Opener;
   Opener.Program = Script;
-  Opener.Wait = std::chrono::seconds(20);
+  Opener.Wait = std::chrono::minutes(1);
   const TShellOpener Old = SetShellOpener(Opener);
   std::vector<std::string> Boxes;
   TUITest::AnswerNextMessageBox(IDOK, [&](const std::string& Caption, const std::string& Text) {

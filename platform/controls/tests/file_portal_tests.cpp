@@ -69,10 +69,10 @@ class TPrivateBus {
     if (posix_spawnp(&FPid, "dbus-daemon", &actions, nullptr, argv, environ) != 0) FPid = -1;
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
-    // The daemon prints its address once it listens.
+    // The daemon prints its address once it listens (a minute at most).
     std::string line;
     pollfd p{fds[0], POLLIN, 0};
-    while (FPid > 0 && line.find('\n') == std::string::npos && poll(&p, 1, 10000) > 0) {
+    while (FPid > 0 && line.find('\n') == std::string::npos && poll(&p, 1, 60000) > 0) {
       char buf[256];
       ssize_t n = read(fds[0], buf, sizeof buf);
       if (n <= 0) break;

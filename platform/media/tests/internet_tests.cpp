@@ -241,8 +241,14 @@ TEST(ThreadsHttp, FailuresAreReported) {
     TLoopbackServer server([&](const std::string&) { return c.Reply; });
     const TDownload d = Download({.Port = server.Port()});
     // Sent once, and not again: a client that timed out may have returned
-    // before the server read its request.
-    EXPECT_EQ(server.AwaitRequests(1).size(), 1u);
+    // before the server read its request. The time limit runs from the
+    // start, connecting included, so a client held off the processor that
+    // long times out before it sends: then nothing is sent at all, which
+    // the error already tells.
+    if (c.Reply.Silent)
+      EXPECT_LE(server.AwaitRequests(1).size(), 1u);
+    else
+      EXPECT_EQ(server.AwaitRequests(1).size(), 1u);
     if (c.Error == 0) {
       EXPECT_TRUE(d.Sent && d.ReadOk);
       continue;

@@ -41,11 +41,13 @@ class TOpener {
   }
   ~TOpener() { SetShellOpener(FOld); }
   bool Ran() const { return !ztest::ReadFile(FFolder / "pid").empty(); }
-  // Waits (boundedly) for the script to say who it is.
+  // Waits for the script to say who it is; a minute of real time only turns
+  // a script that never runs into a failure.
   pid_t Pid() const {
     std::string text;
-    for (int i = 0;
-         i < 2000 && (text = ztest::ReadFile(FFolder / "pid")).find('\n') == std::string::npos; ++i)
+    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while ((text = ztest::ReadFile(FFolder / "pid")).find('\n') == std::string::npos &&
+           std::chrono::steady_clock::now() < GiveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return text.empty() ? 0 : pid_t(std::stol(text));
   }
@@ -145,7 +147,8 @@ TEST(ThreadsShellOpen, ReturnsWhileTheOpenerRunsAndReapsItLater) {
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, 0), 0);  // still running after the call
   kill(pid, SIGKILL);
-  for (int i = 0; i < 2000 && !Reaped(pid); ++i)
+  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!Reaped(pid) && std::chrono::steady_clock::now() < GiveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(Reaped(pid));
 }

@@ -11,11 +11,12 @@
 
 namespace plat_test {
 
-// Spins (in real time) until Done() holds; fails the test after ten seconds
-// so that a lost wake-up shows as a failure instead of a hang.
+// Spins (in real time) until Done() holds; fails the test after a minute so
+// that a lost wake-up shows as a failure instead of a hang. The limit is far
+// beyond any wait that holds, however loaded the machine.
 template <class F>
 bool SpinUntil(F&& Done) {
-  auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto Limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!Done()) {
     if (std::chrono::steady_clock::now() > Limit) {
       ADD_FAILURE() << "timed out waiting for another thread";

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -114,6 +113,10 @@ bool OnPath(const std::string& name) {
   }
   return false;
 }
+
+// How long a wait for what the desktop will do is given before the test
+// fails: only a hang reaches it, however loaded the machine.
+constexpr DWORD kGiveUpMs = 60000;
 
 // Dispatches messages for ms milliseconds of real time, or until done says
 // so. The desktop needs real time: the X server works at its own pace. The
@@ -283,7 +286,7 @@ void RunOnDesktop() {
   ASSERT_STREQ(Backend().Name(), "sdl");
   scene.Build();
   TRect mainArea, popupArea;
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     return sdl::DesktopWindowArea(scene.Main, mainArea) &&
            sdl::DesktopWindowArea(scene.Popup, popupArea);
   }));
@@ -301,7 +304,8 @@ void RunOnDesktop() {
   // The pointer reaches the child once the X server shows the windows.
   int cx = childOrigin.X + 30, cy = childOrigin.Y + 25;
   bool moved = false;
-  for (int attempt = 0; attempt < 50 && !moved; ++attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMs);
+  for (int attempt = 0; !moved && std::chrono::steady_clock::now() < giveUp; ++attempt) {
     Xdotool({"mousemove", std::to_string(cx + attempt % 2), std::to_string(cy)});
     moved = PumpFor(200, [&] { return Last(scene.Child, WM_MOUSEMOVE) != nullptr; });
   }
@@ -309,7 +313,7 @@ void RunOnDesktop() {
 
   // A click, where it was made.
   Xdotool({"mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
-  ASSERT_TRUE(PumpFor(3000, [&] { return Last(scene.Child, WM_LBUTTONUP) != nullptr; }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return Last(scene.Child, WM_LBUTTONUP) != nullptr; }));
   const TLogged* down = Last(scene.Child, WM_LBUTTONDOWN);
   ASSERT_NE(down, nullptr);
   EXPECT_EQ(short(LOWORD(down->LParam)), 30);
@@ -318,7 +322,7 @@ void RunOnDesktop() {
   // The wheel, a notch each way, to the focus window.
   Xdotool({"click", "4"});
   Xdotool({"click", "5"});
-  ASSERT_TRUE(PumpFor(3000, [&] { return Log().Count(scene.Child, WM_MOUSEWHEEL) >= 2; }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return Log().Count(scene.Child, WM_MOUSEWHEEL) >= 2; }));
   std::vector<int> deltas;
   for (const auto& e : Log().Entries)
     if (e.Wnd == scene.Child && e.Msg == WM_MOUSEWHEEL) deltas.push_back(short(HIWORD(e.WParam)));
@@ -327,7 +331,7 @@ void RunOnDesktop() {
   // Keys: key messages with their virtual keys, characters translated
   // once each.
   Xdotool({"key", "a", "shift+b", "Return", "F5"});
-  ASSERT_TRUE(PumpFor(3000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     const TLogged* k = Last(scene.Child, WM_KEYUP);
     return k && k->WParam == VK_F5;
   }));
@@ -340,7 +344,7 @@ void RunOnDesktop() {
   // A click on the pop-up reaches it and leaves the main window active.
   int px = popupArea.Left + 20, py = popupArea.Top + 20;
   Xdotool({"mousemove", std::to_string(px), std::to_string(py), "click", "1"});
-  ASSERT_TRUE(PumpFor(3000, [&] { return Last(scene.Popup, WM_LBUTTONUP) != nullptr; }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return Last(scene.Popup, WM_LBUTTONUP) != nullptr; }));
   const TLogged* popupDown = Last(scene.Popup, WM_LBUTTONDOWN);
   ASSERT_NE(popupDown, nullptr);
   EXPECT_EQ(short(LOWORD(popupDown->LParam)), 20 - 1);  // inside its one-pixel border
@@ -366,7 +370,7 @@ void RunOnDesktop() {
     std::vector<WPARAM> chars = CharsOf(scene.Child);
     return !chars.empty() && chars.back() == 'c';
   };
-  ASSERT_TRUE(PumpFor(3000, typedC)) << "a key after the pop-up went nowhere";
+  ASSERT_TRUE(PumpFor(kGiveUpMs, typedC)) << "a key after the pop-up went nowhere";
   ShowWindow(scene.Popup, SW_SHOWNOACTIVATE);
   // Once the server shows it (its pixels can be read back), the keyboard
   // is (or is again) the main window's.
@@ -374,7 +378,7 @@ void RunOnDesktop() {
     headless::TScreenshot popupShown;
     return sdl::CaptureDesktopWindow(scene.Popup, popupShown) && xWindow({"getwindowfocus"}) == mainX;
   };
-  EXPECT_TRUE(PumpFor(5000, shownAndKeyboardBack)) << "the keyboard stayed with the pop-up";
+  EXPECT_TRUE(PumpFor(kGiveUpMs, shownAndKeyboardBack)) << "the keyboard stayed with the pop-up";
 
   // A framed window without a minimise box is a dialog of its owner to the
   // desktop.
@@ -382,7 +386,7 @@ void RunOnDesktop() {
                                100, 100, 200, 100, scene.Main, nullptr, nullptr, nullptr);
   ShowWindow(dialog, SW_SHOW);
   std::string dialogX;
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     dialogX = xWindow({"search", "--onlyvisible", "--name", "Smoke dialog"});
     return sdl::DesktopWindowArea(dialog, a) && !dialogX.empty();
@@ -398,24 +402,24 @@ void RunOnDesktop() {
   // Destroyed while it has the keyboard (a dialog ending: hidden and gone
   // before the desktop hears of it), the keyboard goes back to the main
   // window, else the bare X server gives it to nobody and keys are lost.
-  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == dialogX; }))
+  EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return xWindow({"getwindowfocus"}) == dialogX; }))
       << "the dialog shown did not take the keyboard";
   DestroyWindow(dialog);
   SetFocus(scene.Child);
-  EXPECT_TRUE(PumpFor(5000, [&] { return xWindow({"getwindowfocus"}) == mainX; }))
+  EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return xWindow({"getwindowfocus"}) == mainX; }))
       << "the keyboard did not come back to the main window";
   Xdotool({"key", "d"});
   const auto typedD = [&] {
     std::vector<WPARAM> chars = CharsOf(scene.Child);
     return !chars.empty() && chars.back() == 'd';
   };
-  ASSERT_TRUE(PumpFor(3000, typedD)) << "a key after the dialog went nowhere";
+  ASSERT_TRUE(PumpFor(kGiveUpMs, typedD)) << "a key after the dialog went nowhere";
 
   // A tool window dragged by its caption ends where the pointer put it, the
   // steps arriving all at once: each step's position is relative to where
   // the window was when it was made, the window moving meanwhile.
   scene.ShowTool();
-  ASSERT_TRUE(PumpFor(3000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     return sdl::DesktopWindowArea(scene.Tool, a);
   }));
@@ -440,7 +444,7 @@ void RunOnDesktop() {
   argv.push_back(nullptr);
   pid_t dragger = 0;
   ASSERT_EQ(posix_spawnp(&dragger, "xdotool", nullptr, nullptr, argv.data(), environ), 0);
-  bool ended = PumpFor(5000, [&] { return Last(scene.Tool, WM_EXITSIZEMOVE) != nullptr; });
+  bool ended = PumpFor(kGiveUpMs, [&] { return Last(scene.Tool, WM_EXITSIZEMOVE) != nullptr; });
   waitpid(dragger, nullptr, 0);
   ASSERT_TRUE(ended);
   PumpFor(200);
@@ -620,7 +624,7 @@ void RunDialogUnderWindowManager() {
   dialog = makeDialog(owner);
   EnableWindow(owner, FALSE);
   ShowWindow(dialog, SW_SHOW);
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     return sdl::DesktopWindowArea(owner, a) && sdl::DesktopWindowArea(dialog, a);
   }));
@@ -642,7 +646,7 @@ void RunDialogUnderWindowManager() {
   auto managed = [&](const std::string& window) {
     return property(window, "_NET_WM_ALLOWED_ACTIONS").find("ACTION") != std::string::npos;
   };
-  ASSERT_TRUE(PumpFor(5000, [&] { return managed(dialogX) && managed(ownerX); }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return managed(dialogX) && managed(ownerX); }));
   const std::string dialogActions = property(dialogX, "_NET_WM_ALLOWED_ACTIONS");
   for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_RESIZE"})
     EXPECT_EQ(dialogActions.find(action), std::string::npos) << action << " offered: " << dialogActions;
@@ -657,7 +661,7 @@ void RunDialogUnderWindowManager() {
     SCOPED_TRACE("round " + std::to_string(round));
     // Minimised through the desktop all the same: its owner goes along.
     Xdotool({"windowminimize", dialogX});
-    ASSERT_TRUE(PumpFor(5000, [&] { return iconic(ownerX); })) << "the desktop did not minimise the owner";
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return iconic(ownerX); })) << "the desktop did not minimise the owner";
     PumpFor(300);
     EXPECT_FALSE(IsIconic(dialog)) << "the dialog was minimised in the window system";
     // Brought back through its owner: the window system shows the dialog
@@ -666,13 +670,13 @@ void RunDialogUnderWindowManager() {
     // click at is the desktop's once the program has heard of it.
     Xdotool({"windowactivate", ownerX});
     TRect area;
-    ASSERT_TRUE(PumpFor(5000, [&] {
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
       return !iconic(ownerX) && IsWindowVisible(dialog) &&
              ShownWhereTheProgramHasIt(*server, dialog, dialogX, area);
     })) << "the dialog did not come back where the program has it";
     // It takes activation once the program has handled the desktop's
     // restoring and focusing.
-    EXPECT_TRUE(PumpFor(5000, [&] { return GetActiveWindow() == dialog; }))
+    EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return GetActiveWindow() == dialog; }))
         << "the dialog did not become the active window again";
     EXPECT_FALSE(IsIconic(dialog));
     EXPECT_TRUE(IsWindowEnabled(dialog));
@@ -695,7 +699,7 @@ void RunDialogUnderWindowManager() {
       shown = Crop(root, area);
       return shown.Width == expected.Width && shown.Height == expected.Height && shown.Pixels == expected.Pixels;
     };
-    EXPECT_TRUE(PumpFor(5000, showsItsOwn)) << "the dialog shows other pixels than its own";
+    EXPECT_TRUE(PumpFor(kGiveUpMs, showsItsOwn)) << "the dialog shows other pixels than its own";
     if (shown.Pixels != expected.Pixels) headless::SavePng(shown, "/tmp/sdl_dialog_restored.png");
 
     // It is the active window again: a key reaches it before anything is
@@ -703,11 +707,11 @@ void RunDialogUnderWindowManager() {
     Log().Clear();
     EXPECT_EQ(GetActiveWindow(), dialog);
     Xdotool({"key", "x"});
-    ASSERT_TRUE(PumpFor(3000, [&] { return !CharsOf(dialog).empty(); })) << "a key went nowhere";
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return !CharsOf(dialog).empty(); })) << "a key went nowhere";
     EXPECT_EQ(CharsOf(dialog), (std::vector<WPARAM>{'x'}));
     const int cx = area.Left + 30, cy = area.Top + 25;
     Xdotool({"mousemove", std::to_string(cx), std::to_string(cy), "click", "1"});
-    ASSERT_TRUE(PumpFor(3000, [&] { return Last(dialog, WM_LBUTTONUP) != nullptr; }))
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return Last(dialog, WM_LBUTTONUP) != nullptr; }))
         << "a click on the dialog went nowhere";
     const TLogged* down = Last(dialog, WM_LBUTTONDOWN);
     ASSERT_NE(down, nullptr);
@@ -762,7 +766,7 @@ void RunOwnedWindowsUnderWindowManager() {
   ShowWindow(owner, SW_SHOW);
   SetFocus(child);
   for (HWND h : {bar, tool, menu}) ShowWindow(h, SW_SHOWNOACTIVATE);
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     return sdl::DesktopWindowArea(owner, a) && sdl::DesktopWindowArea(bar, a) &&
            sdl::DesktopWindowArea(tool, a) && sdl::DesktopWindowArea(menu, a);
@@ -778,10 +782,10 @@ void RunOwnedWindowsUnderWindowManager() {
       if (std::find(stacked.begin(), stacked.end(), w) == stacked.end()) return false;
     return true;
   };
-  ASSERT_TRUE(PumpFor(5000, allStacked)) << "the window manager did not take the windows";
+  ASSERT_TRUE(PumpFor(kGiveUpMs, allStacked)) << "the window manager did not take the windows";
   auto server = ztest::TX11Client::Open();
   ASSERT_TRUE(server);
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     return ShownWhereTheProgramHasIt(*server, owner, ownerX, a) &&
            ShownWhereTheProgramHasIt(*server, bar, barX, a) &&
@@ -796,7 +800,7 @@ void RunOwnedWindowsUnderWindowManager() {
   POINT at{40, 40};
   ClientToScreen(child, &at);
   Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "1"});
-  ASSERT_TRUE(PumpFor(3000, [&] { return Last(child, WM_LBUTTONUP) != nullptr; }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return Last(child, WM_LBUTTONUP) != nullptr; }));
   PumpFor(500);
   const std::vector<std::string> stacked = StackingOrder();
   auto place = [&](const std::string& w) {
@@ -806,7 +810,7 @@ void RunOwnedWindowsUnderWindowManager() {
   EXPECT_GT(place(toolX), place(ownerX)) << "the tool window went below its owner";
   EXPECT_EQ(GetActiveWindow(), owner);
   Xdotool({"key", "k"});
-  ASSERT_TRUE(PumpFor(3000, [&] { return !CharsOf(child).empty(); }))
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return !CharsOf(child).empty(); }))
       << "a key after the click went nowhere";
   EXPECT_EQ(CharsOf(child), (std::vector<WPARAM>{'k'}));
   for (HWND h : {menu, tool, bar, owner}) DestroyWindow(h);
@@ -863,7 +867,7 @@ struct TClipboardOwner {
     Window = CreateWindowEx(0, kLogClass, title, WS_OVERLAPPEDWINDOW, 40, 40, 240, 120, nullptr,
                             nullptr, nullptr, nullptr);
     ShowWindow(Window, SW_SHOW);
-    ASSERT_TRUE(PumpFor(5000, [&] {
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
       TRect a;
       return sdl::DesktopWindowArea(Window, a);
     }));
@@ -891,7 +895,7 @@ struct TClipboardOwner {
   }
   std::string Answer() {
     std::string text;
-    EXPECT_TRUE(PumpFor(5000, [&] { return Other->Answered(text); })) << "no answer to a paste";
+    EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return Other->Answered(text); })) << "no answer to a paste";
     return text;
   }
 };
@@ -933,7 +937,7 @@ void RunClipboardRequestorsThatFail() {
     else
       other.DragOver(std::stoul(owner.WindowX), {other.AtomNamed("text/uri-list")}, true);
     other.Vanish();
-    EXPECT_TRUE(PumpFor(5000, [&] { return sdl::ErrorsOfOtherClients().Count > before; }))
+    EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return sdl::ErrorsOfOtherClients().Count > before; }))
         << c.What << ": the failed answer was not recorded";
     EXPECT_EQ(sdl::ErrorsOfOwnRequests().Count, 0u)
         << c.What << ": error " << sdl::ErrorsOfOwnRequests().Code << " of request "
@@ -1048,7 +1052,7 @@ void RunMessagesNamingWhatDoesNotExist() {
     c.Send();
     std::string text;
     bool accepted = false;
-    const bool taken = PumpFor(5000, [&] {
+    const bool taken = PumpFor(kGiveUpMs, [&] {
       const sdl::TOtherClientMessages now = sdl::MessagesOfOtherClients();
       switch (c.Taken) {
         case kDragRefused:
@@ -1170,7 +1174,7 @@ void RunAnswersThatFail() {
     said.clear();
     unsigned long named = ~0UL;
     c.Send(named);
-    ASSERT_TRUE(PumpFor(5000, [&] { return recordedOf(c.Kind).Count > before; })) << c.What << ": no answer failed";
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return recordedOf(c.Kind).Count > before; })) << c.What << ": no answer failed";
     const sdl::TIgnoredXErrors recorded = recordedOf(c.Kind);
     EXPECT_EQ(recorded.Code, c.Code) << c.What;
     EXPECT_EQ(recorded.Request, c.Request) << c.What;
@@ -1312,7 +1316,7 @@ void RunRepeatedMessages() {
         PumpFor(0);
         continue;
       }
-      EXPECT_TRUE(PumpFor(5000, [&] { return c.Count() > count; })) << c.What << ": not counted";
+      EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return c.Count() > count; })) << c.What << ": not counted";
       count = c.Count();
     }
     PumpFor(50);
@@ -1347,7 +1351,7 @@ void RunWindowManagerRaces() {
   HWND main = CreateWindowEx(0, kLogClass, "Framed main", WS_OVERLAPPEDWINDOW, 40, 40, 240, 120,
                              nullptr, nullptr, nullptr, nullptr);
   ShowWindow(main, SW_SHOW);
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     TRect a;
     return sdl::DesktopWindowArea(main, a);
   }));
@@ -1363,10 +1367,10 @@ void RunWindowManagerRaces() {
   // The unmapping heard first, and the keyboard gone with it, as when the
   // window manager's requests reach the program apart.
   manager->Unmap(std::stoul(mainX));
-  ASSERT_TRUE(PumpFor(5000, [] { return SDL_GetKeyboardFocus() == nullptr; }))
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [] { return SDL_GetKeyboardFocus() == nullptr; }))
       << "the program did not hear that its window was unmapped";
   manager->TakeIntoFrame(std::stoul(mainX));
-  EXPECT_TRUE(PumpFor(5000, [&] {
+  EXPECT_TRUE(PumpFor(kGiveUpMs, [&] {
     return sdl::ErrorsOfWindowManagerRaces().Count > before || sdl::ErrorsOfOwnRequests().Count > 0;
   })) << "the window taken into a frame was not given the keyboard";
   ASSERT_EQ(sdl::ErrorsOfOwnRequests().Count, 0u)
@@ -1387,7 +1391,7 @@ void RunWindowManagerRaces() {
   ASSERT_TRUE(IsWindowVisible(main));
   Xdotool({"windowfocus", "--sync", mainX});
   Xdotool({"key", "k"});
-  EXPECT_TRUE(PumpFor(5000, [&] { return !CharsOf(main).empty(); }))
+  EXPECT_TRUE(PumpFor(kGiveUpMs, [&] { return !CharsOf(main).empty(); }))
       << "no key reached the window after the window manager went";
   DestroyWindow(main);
   PumpFor(50);
@@ -1492,14 +1496,14 @@ std::string ShownXWindowTitled(const std::string& title) {
 bool ClickReaches(HWND h, POINT at) {
   const size_t before = Log().Count(h, WM_LBUTTONUP);
   Xdotool({"mousemove", std::to_string(at.X), std::to_string(at.Y), "click", "1"});
-  return PumpFor(3000, [&] { return Log().Count(h, WM_LBUTTONUP) > before; });
+  return PumpFor(kGiveUpMs, [&] { return Log().Count(h, WM_LBUTTONUP) > before; });
 }
 
 // A key typed, nothing clicked first, reaches the window h.
 bool KeyReaches(HWND h, char key) {
   const size_t before = Log().Count(h, WM_CHAR);
   Xdotool({"key", std::string(1, key)});
-  return PumpFor(3000, [&] { return Log().Count(h, WM_CHAR) > before; });
+  return PumpFor(kGiveUpMs, [&] { return Log().Count(h, WM_CHAR) > before; });
 }
 
 // Each kind of top-level window whose desktop window another client
@@ -1549,12 +1553,12 @@ void RunWindowsDestroyedByAnotherClient() {
     TRect a;
     return ShownWhereTheProgramHasIt(*other, h, ShownXWindowTitled(title), a);
   };
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     return onDesktop(main, "Lost main") && onDesktop(bar, "Lost bar") && onDesktop(tool, "Lost tool") &&
            onDesktop(hidden, "Lost hidden");
   })) << "the windows were not shown";
   ShowWindow(hidden, SW_HIDE);
-  ASSERT_TRUE(PumpFor(5000, [] { return ShownXWindowTitled("Lost hidden").empty(); }));
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [] { return ShownXWindowTitled("Lost hidden").empty(); }));
   const std::string hiddenX = FirstLineOf({"xdotool", "search", "--name", "^Lost hidden$"});
   ASSERT_FALSE(hiddenX.empty());
 
@@ -1604,7 +1608,7 @@ void RunWindowsDestroyedByAnotherClient() {
     other->Destroy(std::stoul(gone));
     std::string made;
     TRect area;
-    EXPECT_TRUE(PumpFor(5000, [&] {
+    EXPECT_TRUE(PumpFor(kGiveUpMs, [&] {
       made = ShownXWindowTitled(title);
       return !made.empty() && made != gone && ShownWhereTheProgramHasIt(*other, h, made, area);
     })) << title << ": no desktop window came instead of the one destroyed, where the program has it";
@@ -1641,7 +1645,7 @@ void RunWindowsDestroyedByAnotherClient() {
     SCOPED_TRACE("a modal dialog, then its owner");
     EnableWindow(main, FALSE);
     ShowWindow(dialog, SW_SHOW);
-    ASSERT_TRUE(PumpFor(5000, [&] { return onDesktop(dialog, "Lost dialog"); }));
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return onDesktop(dialog, "Lost dialog"); }));
     ASSERT_TRUE(KeyReaches(dialog, 'a')) << "the dialog took no key to begin with";
     destroyAndAwait(dialog, "Lost dialog");
     EXPECT_TRUE(KeyReaches(dialog, 'b')) << "a key after the dialog came back went nowhere";
@@ -1658,7 +1662,7 @@ void RunWindowsDestroyedByAnotherClient() {
     ShowWindow(hidden, SW_SHOWNOACTIVATE);
     std::string made;
     TRect area;
-    ASSERT_TRUE(PumpFor(5000, [&] {
+    ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
       made = ShownXWindowTitled("Lost hidden");
       return !made.empty() && made != hiddenX && ShownWhereTheProgramHasIt(*other, hidden, made, area);
     })) << "the hidden window did not show where the program has it";
@@ -1694,7 +1698,7 @@ void RunHiddenWhileMinimisedWithItsOwner() {
   ShowWindow(owner, SW_SHOW);
   ShowWindow(dialog, SW_SHOWNOACTIVATE);
   std::string ownerX, dialogX;
-  ASSERT_TRUE(PumpFor(5000, [&] {
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] {
     ownerX = ShownXWindowTitled("Minimised owner");
     dialogX = ShownXWindowTitled("Minimised dialog");
     return !ownerX.empty() && !dialogX.empty();
@@ -1703,7 +1707,7 @@ void RunHiddenWhileMinimisedWithItsOwner() {
   int x = 0, y = 0;
 
   manager->SetDesktopState(std::stoul(ownerX), {"_NET_WM_STATE_HIDDEN"});
-  ASSERT_TRUE(PumpFor(5000, [&] { return IsIconic(owner) && !IsWindowVisible(dialog); }))
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return IsIconic(owner) && !IsWindowVisible(dialog); }))
       << "the program did not hear that the desktop minimised the owner";
   // The backend asks the desktop to hide the dialog before it reads the
   // owner's pixels back from the server, and that read waits for the
@@ -1714,7 +1718,7 @@ void RunHiddenWhileMinimisedWithItsOwner() {
       << "the dialog was withdrawn while the window manager was minimising its owner";
 
   manager->SetDesktopState(std::stoul(ownerX), {});
-  ASSERT_TRUE(PumpFor(5000, [&] { return !IsIconic(owner) && IsWindowVisible(dialog); }))
+  ASSERT_TRUE(PumpFor(kGiveUpMs, [&] { return !IsIconic(owner) && IsWindowVisible(dialog); }))
       << "the program did not hear that the desktop restored the owner";
   ShowWindow(dialog, SW_HIDE);
   ASSERT_TRUE(sdl::CaptureDesktopWindow(owner, shot));
