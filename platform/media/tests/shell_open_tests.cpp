@@ -45,9 +45,9 @@ class TOpener {
   // a script that never runs into a failure.
   pid_t Pid() const {
     std::string text;
-    const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while ((text = ztest::ReadFile(FFolder / "pid")).find('\n') == std::string::npos &&
-           std::chrono::steady_clock::now() < GiveUp)
+           std::chrono::steady_clock::now() < giveUp)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     return text.empty() ? 0 : pid_t(std::stol(text));
   }
@@ -147,8 +147,8 @@ TEST(ThreadsShellOpen, ReturnsWhileTheOpenerRunsAndReapsItLater) {
   ASSERT_GT(pid, 0);
   ASSERT_EQ(kill(pid, 0), 0);  // still running after the call
   kill(pid, SIGKILL);
-  const auto GiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (!Reaped(pid) && std::chrono::steady_clock::now() < GiveUp)
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  while (!Reaped(pid) && std::chrono::steady_clock::now() < giveUp)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_TRUE(Reaped(pid));
 }
