@@ -878,6 +878,8 @@ bool TakeOwnItems(TcbBarItemLinks* Links, TcbBarManager* Manager) {
   const TFreeMark LinksMark(Links->FreeMarks());
   const auto Gone = [&] { return ManagerWatch.Freed() || LinksMark.Freed(); };
   for (Integer i = Links->GetCount() - 1; i >= 0; --i) {
+    // A handler may have deleted more links than the one just passed.
+    if (i >= Links->GetCount()) continue;
     TcbBarItemLink* Link = Links->GetItem(i);
     TcbBarItem* Designed = Link->GetItem();
     TcbBarItem* Own = Designed != nullptr ? Manager->ItemByName(Designed->GetName()) : nullptr;

@@ -978,7 +978,7 @@ void TcbBarManager::Loaded() {
   FBars->SetRestoringLayout(true);
   try {
     for (TcbBarItem* Item : std::vector<TcbBarItem*>(FItems)) {
-      if (std::find(FItems.begin(), FItems.end(), Item) == FItems.end()) continue;
+      if (FItemSet.count(Item) == 0) continue;
       if (auto* SubItem = dynamic_cast<TCustomcbBarSubItem*>(Item)) {
         // The sub-item going frees its links.
         const TFreeMark LinksMark(SubItem->GetItemLinks()->FreeMarks());

@@ -255,6 +255,8 @@ void TcbBarItemLinks::RefreshRecentOrder(bool ApplyVisibility) {
     // these links (with their owner, the manager or the form).
     const TFreeMark Mark(FreeMarks());
     for (Integer i = GetCount() - 1; i >= 0; --i) {
+      // The handler may have deleted more links than the one just passed.
+      if (i >= GetCount()) continue;
       GetItem(i)->SetVisible(GetItem(i)->GetLoadedVisible());
       if (Mark.Freed()) return;
     }

@@ -763,14 +763,15 @@ TEST_F(ResetFormTest, AFullResetRestoresTheDesignedBar) {
 // so does one whose OnItemLinkDelete or OnItemLinkChange frees the bar, the
 // manager or the form as the links are cleared and copied, given their own
 // commands, or copied into a sub-item the bar holds. One that frees that
-// sub-item leaves it out, and the reset goes on.
+// sub-item leaves it out, and one that deletes two other links of the bar
+// as a link is given its own command leaves them out; the reset goes on.
 TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
   enum THandler { hBefore, hVisible, hLinkDelete, hLinkChange };
   // Where a link handler frees: at its first event, at the first link of
   // the bar given its own command, or at the first event of the sub-item's
   // links.
   enum TPhase { pFirst, pOwnItems, pSubItems };
-  enum TVictim { vBar, vSubItem, vManager, vForm };
+  enum TVictim { vBar, vSubItem, vManager, vForm, vTwoLinks };
   const struct {
     const char* Name;
     THandler Handler;
@@ -803,6 +804,10 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
        pSubItems, vSubItem, true},
       {"OnItemLinkDelete, a sub-item's links cleared, frees the bar, a full reset", hLinkDelete,
        pSubItems, vBar, true},
+      {"OnItemLinkChange, a link given its own command, deletes two others", hLinkChange,
+       pOwnItems, vTwoLinks, false},
+      {"OnItemLinkChange, a link given its own command, deletes two others, a full reset",
+       hLinkChange, pOwnItems, vTwoLinks, true},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -817,6 +822,7 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
     TcbBarItemLinks* SubLinks = SubItem->GetItemLinks();
     delete ToolLinks->GetItem(0);
     bool Freed = false, After = false;
+    TcbBarItemLink* Fired = nullptr;
     auto Free = [&] {
       if (Freed) return;
       Freed = true;
@@ -834,6 +840,10 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
           ForgetForm(Editor);
           delete Editor;
           break;
+        case vTwoLinks:
+          for (int n = 0; n < 2; ++n)
+            delete ToolLinks->GetItem(ToolLinks->GetItem(0) == Fired ? 1 : 0);
+          break;
       }
     };
     auto OnLink = [&](TcbBarManager*, TcbBarItemLink* Link) {
@@ -842,7 +852,9 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
           (Case.Phase == pOwnItems && Link->GetLinks() == ToolLinks && Link->GetItem() != nullptr &&
            Link->GetItem()->GetBarManager() == Manager) ||
           (Case.Phase == pSubItems && Link->GetLinks() == SubLinks);
-      if (InPhase) Free();
+      if (!InPhase) return;
+      Fired = Link;
+      Free();
     };
     switch (Case.Handler) {
       case hBefore:
@@ -861,7 +873,8 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
     Manager->OnBarAfterReset = [&](TcbBarManager*, TcbBar*) { After = true; };
     Toolbar->Reset();
     EXPECT_TRUE(Freed);
-    EXPECT_EQ(After, Case.Victim == vSubItem);
+    const bool GoesOn = Case.Victim == vSubItem || Case.Victim == vTwoLinks;
+    EXPECT_EQ(After, GoesOn);
     if (Case.Victim == vBar) {
       EXPECT_EQ(Manager->BarByCaption("Toolbar"), nullptr);
       EXPECT_FALSE(Manager->GetLockUpdate());
@@ -870,6 +883,14 @@ TEST_F(ResetFormTest, AResetWhoseHandlerFreesTheBarOrTheFormEndsThere) {
       // The designed links, but the sub-item's.
       EXPECT_EQ(ToolLinks->GetCount(), 10);
       EXPECT_EQ(ToolLinks->GetItem(2)->GetItem()->GetName(), "btnInsertFrame");
+      EXPECT_TRUE(Toolbar->GetVisible());
+      EXPECT_FALSE(Toolbar->GetLockUpdate());
+      EXPECT_FALSE(Manager->GetLockUpdate());
+    }
+    if (Case.Victim == vTwoLinks) {
+      EXPECT_EQ(ToolLinks->GetCount(), 9);
+      for (Integer i = 0; i < ToolLinks->GetCount(); ++i)
+        EXPECT_EQ(ToolLinks->GetItem(i)->GetItem()->GetBarManager(), Manager);
       EXPECT_TRUE(Toolbar->GetVisible());
       EXPECT_FALSE(Toolbar->GetLockUpdate());
       EXPECT_FALSE(Manager->GetLockUpdate());

@@ -318,6 +318,30 @@ TEST_F(LinksTest, LoadedPlacesAreAppliedAndVisibleLinksPacked) {
   EXPECT_EQ(Order, "ACEBD");
 }
 
+// Refreshing with the stored visibility shows or hides links, firing
+// OnItemLinkChange: a handler that deletes two other links there leaves
+// them out, and the refresh goes on over the rest.
+TEST_F(LinksTest, ARefreshWhoseHandlerDeletesOtherLinksGoesOnOverTheRest) {
+  for (const char* Name : {"A", "B", "C", "D"}) AddButton(Name);
+  FLinks->GetItem(0)->SetLoadedVisible(false);
+  FLinks->GetItem(3)->SetLoadedVisible(false);
+  bool Deleted = false;
+  FManager->OnItemLinkChange = [&](TcbBarManager*, TcbBarItemLink*) {
+    if (Deleted) return;
+    Deleted = true;
+    delete FLinks->GetItem(1);
+    delete FLinks->GetItem(1);
+  };
+  FLinks->RefreshRecentOrder(true);
+  EXPECT_TRUE(Deleted);
+  ASSERT_EQ(FLinks->GetCount(), 2);
+  for (Integer i = 0; i < 2; ++i) {
+    EXPECT_EQ(FLinks->GetItem(i)->GetItem()->GetCaption(), i == 0 ? "A" : "D");
+    EXPECT_FALSE(FLinks->GetItem(i)->GetVisible());
+  }
+  FManager->OnItemLinkChange = nullptr;
+}
+
 TEST_F(LinksTest, ListsStayConsistentThroughManyChanges) {
   std::mt19937 Random(1234);
   auto Pick = [&](Integer Count) { return Integer(Random() % uint32_t(Count)); };
