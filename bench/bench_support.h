@@ -7,7 +7,6 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,27 +15,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
-// Processor seconds of this process so far, all its threads together.
-inline double OwnSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
+#include "bench/support/process_figures.h"
 
-// Processor seconds of the children this process has waited for.
-inline double ChildSeconds() {
-  rusage U{};
-  getrusage(RUSAGE_CHILDREN, &U);
-  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) +
-         double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) * 1e-6;
-}
+// The process figures (support/process_figures.h) are named here as
+// the rest of this header's helpers are, without a namespace.
+using bench::ChildSeconds;
+using bench::LoadAverages;
+using bench::MinorFaults;
+using bench::OwnSeconds;
+using bench::StatusKB;
 
 // Processor seconds of one timed step, in this process or its children.
 class TCpuTally {
@@ -72,17 +65,6 @@ void Timed(benchmark::State& State, bool Children, F&& Step) {
   Cpu.Report(State);
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when missing.
-inline long StatusKB(const char* Field) {
-  std::ifstream In("/proc/self/status");
-  std::string Line;
-  const size_t n = std::strlen(Field);
-  while (std::getline(In, Line))
-    if (Line.compare(0, n, Field) == 0 && Line.size() > n && Line[n] == ':')
-      return std::atol(Line.c_str() + n + 1);
-  return 0;
-}
-
 // This program's own path (empty when unknown), for runs of its own modes.
 inline std::string ThisProgram() {
   char Self[4096];
@@ -110,6 +92,13 @@ inline std::string TakeBeforeOption(int& Argc, char** Argv) {
       return Path;
     }
   return {};
+}
+
+// The program of another build given with "--before=PATH", which
+// main sets from TakeBeforeOption; empty when not given.
+inline std::string& BeforeProgram() {
+  static std::string Path;
+  return Path;
 }
 
 // The median of Values (the mean of the middle two of an even count).

@@ -111,11 +111,6 @@ TClips& Clips() {
   return Files;
 }
 
-std::string& BeforeProgram() {
-  static std::string Path;
-  return Path;
-}
-
 std::vector<std::string> Ours(const std::string& File) { return {ThisProgram(), "--import", File}; }
 
 std::vector<std::string> OursToGif(const std::string& File) {
@@ -138,33 +133,41 @@ std::vector<std::string> PeerToGif(const std::string& File) {
           Clips().Folder / "peer.gif"};
 }
 
-void Still(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Still), 0, PeerDecode(Clips().Still));
-}
+// A row of the table: our program and the peer's in turn, each a process
+// that must end with its status.
+struct TImportRun {
+  const char* Name;
+  const char* Label;
+  int Iterations;
+  std::vector<std::string> Ours;
+  int OursStatus;
+  std::vector<std::string> Peer;
+};
 
-void Moving(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Moving), 0, PeerDecode(Clips().Moving));
-}
-
-void StillToGif(benchmark::State& State) {
-  ProcessesInTurn(State, OursToGif(Clips().Still), 0, PeerToGif(Clips().Still));
-}
-
-void MovingToGif(benchmark::State& State) {
-  ProcessesInTurn(State, OursToGif(Clips().Moving), 0, PeerToGif(Clips().Moving));
-}
-
-void OneBitScans(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Scans), 1,
-                  {"ffmpeg", "-v", "error", "-i", Clips().Scans, "-f", "null", "-"});
-}
-
-void StillBefore(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Still), 0, {BeforeProgram(), "--import", Clips().Still});
-}
-
-void MovingBefore(benchmark::State& State) {
-  ProcessesInTurn(State, Ours(Clips().Moving), 0, {BeforeProgram(), "--import", Clips().Moving});
+std::vector<TImportRun> ImportRuns() {
+  const TClips& C = Clips();
+  const std::vector<std::string> PeerScans = {"ffmpeg", "-v", "error", "-i",
+                                              C.Scans,  "-f", "null",  "-"};
+  const auto Before = [](const std::string& File) {
+    return std::vector<std::string>{BeforeProgram(), "--import", File};
+  };
+  std::vector<TImportRun> Runs = {{"still", "640 x 480 still screen, 300 frames (H.264)", 6,
+                                   Ours(C.Still), 0, PeerDecode(C.Still)},
+                                  {"moving", "640 x 480 moving square, 225 frames (H.264)", 6,
+                                   Ours(C.Moving), 0, PeerDecode(C.Moving)},
+                                  {"still-gif", "still screen to GIF, beside ffmpeg's to GIF", 4,
+                                   OursToGif(C.Still), 0, PeerToGif(C.Still)},
+                                  {"moving-gif", "moving square to GIF, beside ffmpeg's to GIF", 4,
+                                   OursToGif(C.Moving), 0, PeerToGif(C.Moving)},
+                                  {"one-bit-scans", "9 MJPEG frames of 505 scans, 4096 (refused)",
+                                   2, Ours(C.Scans), 1, PeerScans}};
+  if (!BeforeProgram().empty()) {
+    Runs.push_back({"still-before", "still screen, beside the build before", 6, Ours(C.Still), 0,
+                    Before(C.Still)});
+    Runs.push_back({"moving-before", "moving square, beside the build before", 6, Ours(C.Moving), 0,
+                    Before(C.Moving)});
+  }
+  return Runs;
 }
 
 // The resident memory of Program's import of each clip once its animation
@@ -174,7 +177,7 @@ void PrintMemoryAfterFree() {
               "after");
   const auto Row = [](const char* Label, const std::string& Program, const std::string& Clip) {
     long Peak = 0, After = 0;
-    const ztest::TRun Run = ztest::RunProgram({Program, "--free", Clip});
+    const ztest::TRun Run = ztest::RunProgram({Program, "--free", Clip}, ztest::ptAsInstalled);
     if (Run.Status != 0 || std::sscanf(Run.Output.c_str(), "%ld %ld", &Peak, &After) != 2) return;
     std::printf("%-48s %11.1f MB %11.1f MB\n", Label, double(Peak) / 1024, double(After) / 1024);
   };
@@ -186,10 +189,8 @@ void PrintMemoryAfterFree() {
 }
 
 void PrintLoad(const char* When) {
-  std::string Load = ztest::ReadFile("/proc/loadavg");
-  Load = Load.substr(0, Load.find(' ', Load.find(' ', Load.find(' ') + 1) + 1));
-  std::printf("load averages (1, 5, 15 minutes) %s: %s on %ld processors\n", When, Load.c_str(),
-              sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("load averages (1, 5, 15 minutes) %s: %s on %ld processors\n", When,
+              LoadAverages().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
 }
 
 }  // namespace
@@ -209,32 +210,16 @@ int main(int argc, char** argv) {
               std::to_string(ztest::ReadFile(Clips().Scans).size()).c_str());
   PrintLoad("before");
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark("still", Still)->Unit(benchmark::kMillisecond)->Iterations(6);
-  benchmark::RegisterBenchmark("moving", Moving)->Unit(benchmark::kMillisecond)->Iterations(6);
-  benchmark::RegisterBenchmark("still-gif", StillToGif)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(4);
-  benchmark::RegisterBenchmark("moving-gif", MovingToGif)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(4);
-  benchmark::RegisterBenchmark("one-bit-scans", OneBitScans)
-      ->Unit(benchmark::kMillisecond)
-      ->Iterations(2);
-  std::vector<TInTurnReporter::TRow> Rows = {
-      {"640 x 480 still screen, 300 frames (H.264)", "still"},
-      {"640 x 480 moving square, 225 frames (H.264)", "moving"},
-      {"still screen to GIF, beside ffmpeg's to GIF", "still-gif"},
-      {"moving square to GIF, beside ffmpeg's to GIF", "moving-gif"},
-      {"9 MJPEG frames of 505 scans, 4096 (refused)", "one-bit-scans"}};
-  if (!BeforeProgram().empty()) {
-    benchmark::RegisterBenchmark("still-before", StillBefore)
+  const std::vector<TImportRun> Runs = ImportRuns();
+  std::vector<TInTurnReporter::TRow> Rows;
+  for (const TImportRun& Run : Runs) {
+    benchmark::RegisterBenchmark(Run.Name,
+                                 [&Run](benchmark::State& State) {
+                                   ProcessesInTurn(State, Run.Ours, Run.OursStatus, Run.Peer);
+                                 })
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(6);
-    benchmark::RegisterBenchmark("moving-before", MovingBefore)
-        ->Unit(benchmark::kMillisecond)
-        ->Iterations(6);
-    Rows.push_back({"still screen, beside the build before", "still-before"});
-    Rows.push_back({"moving square, beside the build before", "moving-before"});
+        ->Iterations(Run.Iterations);
+    Rows.push_back({Run.Label, Run.Name});
   }
   TProcessesReporter Reporter("AVI import beside ffmpeg, processor time", Rows);
   benchmark::RunSpecifiedBenchmarks(&Reporter);

@@ -410,7 +410,7 @@ void DesktopEditor(benchmark::State& State, std::string Label, std::string Path,
     State.SetIterationTime(Ours.OpenToShown);
     ++Round;
   }
-  Figures.Load = deskbench::LoadAverages();
+  Figures.Load = LoadAverages();
 }
 
 // ---- memory, in a fresh process ----
@@ -439,7 +439,8 @@ TMemory MeasureMemoryRuns(int Runs) {
   TMemory M;
   const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
   for (int r = 0; r < Runs; ++r) {
-    const ztest::TRun Run = ztest::RunProgram({Self, "--memory", Inputs().Full});
+    const ztest::TRun Run =
+        ztest::RunProgram({Self, "--memory", Inputs().Full}, ztest::ptAsInstalled);
     std::istringstream In(Run.Output);
     long Open = 0, Peak = 0, Play = 0;
     if (Run.Status != 0 || !(In >> Open >> Peak >> Play)) continue;

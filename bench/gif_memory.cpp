@@ -54,11 +54,6 @@ std::string InFolder(const std::string& Name) {
   return InputsFolder().empty() ? Folder / Name : InputsFolder() + "/" + Name;
 }
 
-std::string& BeforeProgram() {
-  static std::string Path;
-  return Path;
-}
-
 struct TKind {
   std::string Name;
   std::string Path;
@@ -89,7 +84,7 @@ std::map<std::string, std::pair<std::vector<TFigures>, std::vector<TFigures>>>& 
 bool RunSide(const std::string& Program, const TKind& Kind, std::vector<TFigures>& Into) {
   std::vector<std::string> Args{Program, Kind.Optimise ? "optimise" : "load", Kind.Path};
   if (!Kind.Then.empty()) Args.push_back(Kind.Then);
-  const ztest::TRun Run = ztest::RunProgram(Args);
+  const ztest::TRun Run = ztest::RunProgram(Args, ztest::ptAsInstalled);
   if (Run.Status != 0) return false;
   Into.push_back(Parse(Run.Output));
   return Into.back().count("rasters") != 0;
@@ -196,13 +191,6 @@ std::vector<TKind> Prepare() {
   return Kinds;
 }
 
-std::string LoadAverage() {
-  std::ifstream In("/proc/loadavg");
-  std::string One, Five, Fifteen;
-  In >> One >> Five >> Fifteen;
-  return One + " " + Five + " " + Fifteen;
-}
-
 std::vector<double> Column(const std::vector<TFigures>& Runs, const char* Name) {
   std::vector<double> Values;
   for (const TFigures& F : Runs)
@@ -236,10 +224,11 @@ std::string Spread(const std::vector<TFigures>& Runs, const char* Name, double S
 
 void PrintTable(const std::vector<TKind>& Kinds, const std::string& LoadBefore) {
   const bool Before = !BeforeProgram().empty();
-  std::printf("\nmemory (MB, the largest of %d runs), ours%s; load (ms, min/median) and page "
-              "faults (min/median)\nmachine's load (1, 5, 15 min): %s before, %s after\n",
-              Rounds, Before ? " / the build before (ratio)" : "", LoadBefore.c_str(),
-              LoadAverage().c_str());
+  std::printf(
+      "\nmemory (MB, the largest of %d runs), ours%s; load (ms, min/median) and page "
+      "faults (min/median)\nmachine's load (1, 5, 15 min): %s before, %s after\n",
+      Rounds, Before ? " / the build before (ratio)" : "", LoadBefore.c_str(),
+      LoadAverages().c_str());
   for (const TKind& Kind : Kinds) {
     const auto& [Ours, Theirs] = Runs()[Kind.Name];
     if (Ours.empty()) continue;
@@ -288,7 +277,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   benchmark::Initialize(&argc, argv);
-  const std::string LoadBefore = LoadAverage();
+  const std::string LoadBefore = LoadAverages();
   for (const TKind& Kind : Kinds)
     benchmark::RegisterBenchmark(Kind.Name.c_str(), Measure, Kind)
         ->Iterations(Rounds)

@@ -129,7 +129,8 @@ int MeasurePeak(const std::string& Who, const std::string& Path) {
 // The peak growth of a fresh process opening the file; -1 when it failed.
 long PeakKB(const std::string& Who) {
   const std::string Self = std::filesystem::read_symlink("/proc/self/exe").string();
-  const ztest::TRun Run = ztest::RunProgram({Self, "--peak-memory", Who, FilePath()});
+  const ztest::TRun Run =
+      ztest::RunProgram({Self, "--peak-memory", Who, FilePath()}, ztest::ptAsInstalled);
   return Run.Status == 0 ? std::atol(Run.Output.c_str()) : -1;
 }
 

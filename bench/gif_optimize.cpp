@@ -102,13 +102,6 @@ ztest::TTempFolder& Folder() {
   return F;
 }
 
-// The optimise program of another build ("--before=PATH"), timed beside
-// ours on every row; empty when not given.
-std::string& BeforeProgram() {
-  static std::string Path;
-  return Path;
-}
-
 Bytes ReadBytes(const std::string& Path) {
   std::ifstream In(Path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(In), {});
@@ -396,7 +389,8 @@ void Prepare() {
     I.Sizes["4 gifsicle -O3"] = GifsicleSize(I.Path, "-O3");
     if (!BeforeProgram().empty()) {
       const std::string Out = Folder() / "before.gif";
-      const bool Wrote = ztest::RunProgram({BeforeProgram(), I.Path, Out}).Status == 0;
+      const bool Wrote =
+          ztest::RunProgram({BeforeProgram(), I.Path, Out}, ztest::ptAsInstalled).Status == 0;
       I.Sizes["5 build before"] = Wrote ? int64_t(ReadBytes(Out).size()) : -1;
     }
     if (Magick) {
@@ -423,8 +417,10 @@ void Optimise(benchmark::State& State, const TInput* I, bool Before) {
   const Args Theirs = Before ? Args{BeforeProgram(), I->Path, Folder() / "peer.gif"}
                              : Args{"gifsicle", "-O2", I->Path, "-o", Folder() / "peer.gif"};
   TimeInTurn(State,
-             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Ours).Status == 0; }},
-             {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Theirs).Status == 0; }});
+             {TSideClock::ChildCpu,
+              [&] { return ztest::RunProgram(Ours, ztest::ptAsInstalled).Status == 0; }},
+             {TSideClock::ChildCpu,
+              [&] { return ztest::RunProgram(Theirs, ztest::ptAsInstalled).Status == 0; }});
 }
 
 class TSizeReporter : public TInTurnReporter {

@@ -48,7 +48,6 @@
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -142,13 +141,6 @@ std::string RunName(const char* Step, TKind Kind, int N) {
 
 // Our program beside this one.
 std::string OurProgram() { return ProgramBesideThis("bench_gif_optimise_program"); }
-
-// The optimise program of another build ("--before=PATH"), timed beside
-// ours on every optimising row; empty when not given.
-std::string& BeforeProgram() {
-  static std::string Path;
-  return Path;
-}
 
 // The command that writes a file of Kind with N frames (the file's path
 // last), for the kinds beyond the benchmark's first; empty for a kind the
@@ -306,7 +298,9 @@ void Optimise(benchmark::State& State, const std::string& Name, const std::strin
     else if (Arg == "OUT")
       Arg = Theirs;
   const std::vector<std::string> Program{OurProgram(), In, Ours};
-  TimeInTurn(State, {TSideClock::ChildCpu, [&] { return ztest::RunProgram(Program).Status == 0; }},
+  TimeInTurn(State,
+             {TSideClock::ChildCpu,
+              [&] { return ztest::RunProgram(Program, ztest::ptAsInstalled).Status == 0; }},
              {TSideClock::ChildCpu,
               [&] { return ztest::RunProgram(Args, ztest::ptAsInstalled).Status == 0; }});
   OptimisedBytes()[Name] = {FileBytes(Ours), FileBytes(Theirs)};
@@ -432,13 +426,11 @@ int LoadsInOneProcess(const std::string& In, int N) {
   Loads.reserve(static_cast<size_t>(std::max(N, 0)));
   Frees.reserve(static_cast<size_t>(std::max(N, 0)));
   auto Timed = [](std::vector<TStep>& Into, auto Step) {
-    rusage Before{}, After{};
-    getrusage(RUSAGE_SELF, &Before);
+    const long Faults = MinorFaults();
     const double Start = OwnSeconds();
     Step();
     const double Seconds = OwnSeconds() - Start;
-    getrusage(RUSAGE_SELF, &After);
-    Into.push_back({Seconds, After.ru_minflt - Before.ru_minflt});
+    Into.push_back({Seconds, MinorFaults() - Faults});
   };
   try {
     for (int i = 0; i < N; ++i) {

@@ -1,9 +1,10 @@
 // The desktop benchmarks' programs as a user runs them: a program started
 // here as a process of its own, with what the kernel counts for it (the
 // processor time of all its threads and its page faults, as /proc/PID/stat
-// gives them, its resident memory, whether every thread sleeps), and an X
-// server of the benchmark's own (Xvfb, optionally with a window manager),
-// whose processor time is counted the same way.
+// gives them, whether every thread sleeps; its resident memory is
+// bench::StatusKB), and an X server of the benchmark's own (Xvfb,
+// optionally with a window manager), whose processor time is counted the
+// same way.
 #pragma once
 
 #include <dirent.h>
@@ -20,6 +21,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "bench/support/process_figures.h"
 
 extern char** environ;
 
@@ -64,20 +67,6 @@ inline TProcCounts ProcCounts(pid_t Pid) {
   C.MinorFaults = long(Fields[10 - 3]);
   C.Seconds = double(Fields[14 - 3] + Fields[15 - 3]) / double(sysconf(_SC_CLK_TCK));
   return C;
-}
-
-// A field of /proc/PID/status in kB ("VmRSS", "VmHWM"); 0 when missing.
-inline long ProcStatusKB(pid_t Pid, const char* Field) {
-  const std::string Path = "/proc/" + std::to_string(Pid) + "/status";
-  FILE* In = std::fopen(Path.c_str(), "r");
-  if (!In) return 0;
-  char Line[256];
-  long Value = 0;
-  const size_t n = std::strlen(Field);
-  while (std::fgets(Line, sizeof Line, In))
-    if (std::strncmp(Line, Field, n) == 0 && Line[n] == ':') Value = std::atol(Line + n + 1);
-  std::fclose(In);
-  return Value;
 }
 
 // Whether every thread of a process sleeps (none runs or waits for a

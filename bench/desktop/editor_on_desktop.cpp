@@ -173,13 +173,6 @@ double Calibrate(TXSession& Session, const TChildProcess& Editor, unsigned long 
 
 }  // namespace
 
-std::string LoadAverages() {
-  std::ifstream In("/proc/loadavg");
-  std::string One, Five, Fifteen;
-  In >> One >> Five >> Fifteen;
-  return One + " " + Five + " " + Fifteen;
-}
-
 TEditorDesktopRun RunEditorOnDesktop(const TEditorDesktopSettings& Settings) {
   TEditorDesktopRun Run;
   std::mt19937 Random(Settings.Seed);
@@ -246,7 +239,7 @@ TEditorDesktopRun RunEditorOnDesktop(const TEditorDesktopSettings& Settings) {
   Run.OpenCpu = Opened.Program.Seconds - Before.Program.Seconds;
   Run.OpenServer = Opened.Server.Seconds - Before.Server.Seconds;
   Run.OpenFaults = Opened.Program.MinorFaults - Before.Program.MinorFaults;
-  Run.ResidentKB = ProcStatusKB(Editor.Pid(), "VmRSS");
+  Run.ResidentKB = bench::StatusKB(Editor.Pid(), "VmRSS");
   const TXSession::TPixels Size = Session.Snapshot(Main);
   Run.Width = Size.Width;
   Run.Height = Size.Height;

@@ -67,7 +67,4 @@ struct TPeerDesktopRun {
 
 TPeerDesktopRun RunPeerOnDesktop(const TEditorDesktopSettings& Settings, int Width, int Height);
 
-// The machine's load averages, as /proc/loadavg gives them.
-std::string LoadAverages();
-
 }  // namespace deskbench

@@ -13,43 +13,20 @@
 // memory at the start, at its peak after the first load, after each free
 // and after THEN (kB), and the processor time (s) and page faults of each
 // load.
-#include <sys/resource.h>
-#include <time.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "bench/support/process_figures.h"
 #include "gif/gif_image.h"
 
 namespace {
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long StatusKB(const char* Field) {
-  std::ifstream In("/proc/self/status");
-  std::string Line;
-  const size_t n = std::strlen(Field);
-  while (std::getline(In, Line))
-    if (Line.compare(0, n, Field) == 0 && Line.size() > n && Line[n] == ':')
-      return std::atol(Line.c_str() + n + 1);
-  return 0;
-}
-
-double OwnSeconds() {
-  timespec T{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &T);
-  return double(T.tv_sec) + double(T.tv_nsec) * 1e-9;
-}
-
-long MinorFaults() {
-  rusage Usage{};
-  getrusage(RUSAGE_SELF, &Usage);
-  return Usage.ru_minflt;
-}
+using bench::MinorFaults;
+using bench::OwnSeconds;
+using bench::StatusKB;
 
 struct TLoad {
   std::unique_ptr<gif::TGIFImage> Image;
