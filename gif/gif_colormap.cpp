@@ -181,6 +181,11 @@ Integer TGIFColorMap::WrittenCount() const {
 
 Integer TGIFColorMap::WrittenBits() const { return BitsNeededForColors(WrittenCount()); }
 
+int64_t TGIFColorMap::WrittenTableBytes() const {
+  const Integer Count = WrittenCount();
+  return Count > 0 ? int64_t{3} << BitsNeededForColors(Count) : 0;
+}
+
 void TGIFColorMap::SaveToStream(TStream* Stream) const {
   const Integer Count = WrittenCount();
   if (Count == 0) return;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +71,9 @@ class TGIFColorMap : public TPersistent {
   Integer WrittenCount() const;
   // Bits per index of the table as written (0 when none is).
   Integer WrittenBits() const;
+  // The bytes the table takes in a file: 2^WrittenBits entries of three
+  // bytes, 0 when none is written.
+  int64_t WrittenTableBytes() const;
   // The entries the file held before the padding; 0 when none was added.
   // Kept by Assign, dropped by every change that replaces the entries.
   Integer GetFileCount() const { return FFileCount; }

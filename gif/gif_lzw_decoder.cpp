@@ -15,7 +15,6 @@
 #include "gif/gif_stream.h"
 #include "gif/gif_image.h"
 #include "gif/gif_subimage.h"
-#include "platform/rtl/block_store.h"
 #include "platform/rtl/decode_limits.h"
 
 namespace gif {
@@ -746,12 +745,9 @@ void TGIFSubImage::DecodeRaster(TStream* Stream) {
              !DataCanDescribe(Size, Stream->GetSize() - Stream->GetPosition(), kLzwPixelsPerByte)) {
     RaiseGIFException(sImageTooLargeForData);
   }
-  // The budget counts what the raster takes: its block of the store, with
-  // the block's header and rounding.
+  // The budget counts what the raster takes.
   if (FImage != nullptr && FImage->GetLoadBudget() != nullptr)
-    FImage->GetLoadBudget()->Take(Size <= TFrameRaster::InlineSize
-                                      ? Size
-                                      : static_cast<int64_t>(StoredBytes(static_cast<size_t>(Size))));
+    FImage->GetLoadBudget()->Take(TFrameRaster::BytesTaken(Size));
   if (Tally != nullptr) {
     Tally->Pixels += Size;
     Tally->Undescribed += Undescribed;

@@ -82,8 +82,7 @@ void TGIFSubImage::MaskUnchanged(TGIFSubImage* Previous, bool TrimFollows) {
   auto Written = [this, Global](TMemoryStream& Stream) {
     Stream.Clear();
     SaveToStream(&Stream);
-    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    return Stream.GetSize() + (Count > 0 ? int64_t{3} << Global->WrittenBits() : 0);
+    return Stream.GetSize() + (Global != nullptr ? Global->WrittenTableBytes() : 0);
   };
   TRect Changes;
   const bool AnyChange = ChangedBlock(Previous, Changes);
@@ -927,7 +926,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   auto Written = [&](int64_t Limit, int Slot = TMaskWork::kStreams - 1, bool Hidden = false,
                      TTableTrial* Trial = nullptr) {
     const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    const int64_t Table = Count > 0 ? int64_t{3} << Global->WrittenBits() : 0;
+    const int64_t Table = Global != nullptr ? Global->WrittenTableBytes() : 0;
     TMemoryStream& Into = Work.Streams[Slot];
     TMaskWork::TWrote& Wrote = Work.Wrote[Slot];
     Wrote.DataAt = -1;
@@ -951,8 +950,7 @@ void TGIFSubImage::MaskOver(const TScreenCells& Screen, bool TrimFollows, TMaskW
   // written, as they stand (a coding of the frame's own as read may go out
   // instead, where it is shorter still).
   auto WrittenAround = [&](int64_t DataSize) {
-    const Integer Count = Global != nullptr ? Global->GetCount() : 0;
-    const int64_t Table = Count > 0 ? int64_t{3} << Global->WrittenBits() : 0;
+    const int64_t Table = Global != nullptr ? Global->WrittenTableBytes() : 0;
     Stream.SetPosition(0);
     FExtensions->SaveToStream(&Stream);
     Stream.WriteBuffer(&FImageDescriptor, sizeof(FImageDescriptor));

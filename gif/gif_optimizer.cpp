@@ -309,16 +309,12 @@ class TColorTrial {
   static bool Writable(Byte Highest, const TGIFSubImage::TRasterCoding& Coding) {
     return Highest < Coding.ColorLimit && Highest < (1 << MinCodeSize(Coding));
   }
-  // A table as written: padded to a power of two.
-  static int64_t TableBytes(const TGIFColorMap* Map) {
-    return Map->WrittenCount() > 0 ? int64_t{3} << Map->WrittenBits() : 0;
-  }
   // The tables written: the global one and the frames' (a frame without
   // pixels writes none).
   int64_t TableBytes() const {
-    int64_t Total = TableBytes(FImage->GetGlobalColorMap());
+    int64_t Total = FImage->GetGlobalColorMap()->WrittenTableBytes();
     for (const TFrameState& State : FFrames)
-      if (!State.Empty) Total += TableBytes(State.Frame->GetColorMap());
+      if (!State.Empty) Total += State.Frame->GetColorMap()->WrittenTableBytes();
     return Total;
   }
 

@@ -71,6 +71,10 @@ Byte* TFrameRaster::Allocate(int64_t Size, bool Zeroed) {
   return FData;
 }
 
+int64_t TFrameRaster::BytesTaken(int64_t Size) {
+  return Size <= InlineSize ? Size : static_cast<int64_t>(StoredBytes(static_cast<size_t>(Size)));
+}
+
 TGIFSubImage::TGIFSubImage(TGIFImage* AImage)
     : TGIFItem(AImage),
       FColorMap(new (FColorMapSpace) TGIFLocalColorMap(this)),

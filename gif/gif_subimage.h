@@ -58,6 +58,10 @@ class TFrameRaster {
   // A new block of Size bytes (zeroed when asked); null when there is no
   // room, the old block then dropped.
   Byte* Allocate(int64_t Size, bool Zeroed);
+  // The memory a raster of Size bytes takes as Allocate places it: the
+  // bytes themselves inline, otherwise its block of the store with the
+  // block's header and rounding.
+  static int64_t BytesTaken(int64_t Size);
   // Trades rasters with Other, each block kept as it came: nothing is
   // copied but the bytes of an inline raster.
   void Swap(TFrameRaster& Other);

@@ -33,6 +33,17 @@ struct TWarnings {
 
 using ztest::Bytes;
 
+// Optimises as the editor's optimisation dialog does with every box
+// checked: each raster weighed in the smaller of its codings; frames
+// trimmed, masked and stripped, the maps sorted; the maps sorted again over
+// the result, and merged where no colour is lost and the file grows not.
+inline void OptimizeAsTheWizard(TGIFImage& Image) {
+  Image.SetCompactCoding(true);
+  Image.Optimize(opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps);
+  Image.Optimize(opSortColorMaps);
+  Image.MergeLocalColorMaps(false, true);
+}
+
 inline std::vector<Byte> Append(std::vector<Byte> A, const std::string& Text) {
   A.insert(A.end(), Text.begin(), Text.end());
   return A;

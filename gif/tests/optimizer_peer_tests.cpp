@@ -287,7 +287,7 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
     const char* Name;
     TOptimizeOptions Options;
     bool Merge;
-    bool Wizard;  // then the maps sorted again and merged
+    bool Wizard;  // OptimizeAsTheWizard rather than the above
   };
   const TRun Runs[] = {
       {"trimming", opTrim, false, false},
@@ -296,7 +296,7 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
       {"sorting the maps", opSortColorMaps, false, false},
       {"merging the maps", 0, true, false},
       {"every option", opAll, false, false},
-      {"as the wizard", opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps, true, true},
+      {"as the wizard", 0, false, true},
   };
   for (const char* Name : {"tiles.gif", "zoom-O2.gif", "boards.gif", "sprites.gif"}) {
     const TBytes Input = ReadBytes(Path(Name));
@@ -311,8 +311,8 @@ TEST_F(OptimizerPeer, FilesCodedSmallerThanWeCodeThemNeverGrow) {
       Image.SetCompactCoding(true);
       ASSERT_NO_THROW({
         if (Run.Options != 0) Image.Optimize(Run.Options);
-        if (Run.Wizard) Image.Optimize(opSortColorMaps);
         if (Run.Merge) Image.MergeLocalColorMaps(false, true);
+        if (Run.Wizard) OptimizeAsTheWizard(Image);
       });
       const TBytes Output = SavedBytes(Image);
       EXPECT_LE(Output.size(), Input.size());
@@ -364,11 +364,10 @@ TEST_F(OptimizerPeer, ATransparentIndexPastTheTableGrowsNoFile) {
     TGIFImage Image;
     Image.LoadFromFile(Path("still.gif"));
     Image.SetCompactCoding(true);
-    Image.Optimize(Wizard ? opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps : Options);
-    if (Wizard) {
-      Image.Optimize(opSortColorMaps);
-      Image.MergeLocalColorMaps(false, true);
-    }
+    if (Wizard)
+      OptimizeAsTheWizard(Image);
+    else
+      Image.Optimize(Options);
     const TBytes Output = SavedBytes(Image);
     EXPECT_LE(Output.size(), Input.size());
     EXPECT_LE(ztest::GiflibDecode(Output).GlobalColors.size(), 32u);

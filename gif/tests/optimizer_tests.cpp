@@ -816,7 +816,7 @@ TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
   struct TRun {
     const char* Name;
     TOptimizeOptions Options;
-    bool Wizard;  // then the maps sorted again and merged where no larger
+    bool Wizard;  // OptimizeAsTheWizard rather than Options
   };
   const TRun Runs[] = {
       {"trimming", opTrim, false},
@@ -825,7 +825,7 @@ TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
       {"sorting the maps", opSortColorMaps, false},
       {"reducing colours", opReduceColors, false},
       {"every option", opAll, false},
-      {"as the wizard", opTrim | opMaskUnchanged | opStripHidden | opSortColorMaps, true},
+      {"as the wizard", 0, true},
   };
   for (const int Entries : {2, 4, 16, 32, 128, 256})
     for (const bool Local : {false, true})
@@ -842,11 +842,10 @@ TEST(Optimizer, IndexesBeyondTheMapNeverMakeTheFileLarger) {
             ASSERT_EQ(Load(Image, Input), "");
             TWarnings Warnings;
             Warnings.Attach(Image);
-            Image.Optimize(Run.Options);
-            if (Run.Wizard) {
-              Image.Optimize(opSortColorMaps);
-              Image.MergeLocalColorMaps(false, true);
-            }
+            if (Run.Wizard)
+              OptimizeAsTheWizard(Image);
+            else
+              Image.Optimize(Run.Options);
             EXPECT_TRUE(Warnings.Messages.empty());
             const Bytes_t Output = Save(Image);
             EXPECT_LE(Output.size(), Input.size());
