@@ -35,12 +35,7 @@ bool FrameIs(const void* packed, const Bytes& expected) {
 }
 
 TEST(ThreadsExitAvi, AWorkerReadsItsNextFramesWhileTheProgramExits) {
-  if (!ztest::InExitChild()) {
-    const ztest::TRun child = ztest::RunThisTestAlone();
-    EXPECT_EQ(child.Status, 0) << child.Output;
-    EXPECT_NE(child.Output.find(ztest::kWorkedOnAtExit), std::string::npos) << child.Output;
-    return;
-  }
+  if (ztest::RanInItsOwnProcess()) return;
   ztest::TExitWhileWorking exiting;
   const int w = 8, h = 4;
   const size_t rowBytes = DibStride(w, 24);
