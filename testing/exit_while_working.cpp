@@ -64,11 +64,15 @@ bool InExitChild() {
   return Line.find(std::string(kChildOption) + '\0') != std::string::npos;
 }
 
-TRun RunTestAlone(const std::string& FullName) {
+TRun RunTestAlone(const std::string& FullName, const std::vector<std::string>& Settings) {
   char Self[4096];
   const ssize_t n = readlink("/proc/self/exe", Self, sizeof(Self) - 1);
   if (n <= 0) return TRun{};
-  return RunProgram({std::string(Self, size_t(n)), "--gtest_filter=" + FullName, kChildOption});
+  // A child that hangs at exit is killed rather than hanging the run.
+  std::vector<std::string> Args = {"timeout", "-s", "KILL", kChildSeconds, "env"};
+  Args.insert(Args.end(), Settings.begin(), Settings.end());
+  Args.insert(Args.end(), {std::string(Self, size_t(n)), "--gtest_filter=" + FullName, kChildOption});
+  return RunProgram(Args, ptOne, /*WithErrors=*/true);
 }
 
 TExitWhileWorking::TExitWhileWorking() {

@@ -1,13 +1,14 @@
 // Tests of exit() while a worker thread is inside its work, each run in a
 // process of its own: TExitWhileWorking, the handshake that fixes the order
 // (the worker inside its work, the statics' destructors, then the rest of
-// the work), and RunThisTestAlone, which starts the test program again for
-// the calling test.
+// the work), RunThisTestAlone, which starts the test program again for the
+// calling test, and RanInItsOwnProcess, the parent's side of such a test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/run_program.h"
 
@@ -20,14 +21,33 @@ inline constexpr const char* kWorkedOnAtExit = "the worker finished its work aft
 // True in the process RunThisTestAlone started.
 bool InExitChild();
 
+// How long a child may run: past the handshake's own bound for a worker
+// that never ends (two minutes), so that one reports itself first.
+inline constexpr const char* kChildSeconds = "180";
+
 // Starts the test program again for the given test alone, as the child of
-// an exit test: its exit status and standard output.
-TRun RunTestAlone(const std::string& FullName);
+// an exit test, with Settings ("NAME=value") added to its environment: its
+// exit status and its standard output and error (a sanitizer's report). A
+// child still running after kChildSeconds is killed, and its status is not
+// 0.
+TRun RunTestAlone(const std::string& FullName, const std::vector<std::string>& Settings = {});
 
 // The calling test, alone, in a child process.
-inline TRun RunThisTestAlone() {
+inline TRun RunThisTestAlone(const std::vector<std::string>& Settings = {}) {
   const ::testing::TestInfo* Info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return RunTestAlone(std::string(Info->test_suite_name()) + "." + Info->name());
+  return RunTestAlone(std::string(Info->test_suite_name()) + "." + Info->name(), Settings);
+}
+
+// The parent's side of a test using TExitWhileWorking: in the parent, runs
+// the calling test alone in a child, expects it to end cleanly with its
+// worker having finished its work after exit began, and returns true (the
+// test returns); in the child, returns false (the test goes on to its work).
+inline bool RanInItsOwnProcess() {
+  if (InExitChild()) return false;
+  const TRun Child = RunThisTestAlone();
+  EXPECT_EQ(Child.Status, 0) << Child.Output;
+  EXPECT_NE(Child.Output.find(kWorkedOnAtExit), std::string::npos) << Child.Output;
+  return true;
 }
 
 // The child's side, one per process. Made first in the test, before the

@@ -4,7 +4,6 @@
 // own.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,12 +18,7 @@ using namespace giftest;
 namespace {
 
 TEST(ThreadsExitPainter, APainterOnAWorkerPaintsItsNextFramesWhileTheProgramExits) {
-  if (!ztest::InExitChild()) {
-    const ztest::TRun Child = ztest::RunThisTestAlone();
-    EXPECT_EQ(Child.Status, 0) << Child.Output;
-    EXPECT_NE(Child.Output.find(ztest::kWorkedOnAtExit), std::string::npos) << Child.Output;
-    return;
-  }
+  if (ztest::RanInItsOwnProcess()) return;
   ztest::TExitWhileWorking Exit;
   std::thread([&Exit] {
     // Three frames without delays, red, blue and red again, played on this

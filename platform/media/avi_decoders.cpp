@@ -343,8 +343,8 @@ std::mutex& FactoryLock() {
 }
 
 TAviDecoderFactory& CompressedFactory() {
-  static TAviDecoderFactory factory = MakeCodecDecoder;
-  return factory;
+  static TNeverDestroyed<TAviDecoderFactory> factory(MakeCodecDecoder);
+  return *factory;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 // and the program ends cleanly. Run in a process of its own.
 #include <gtest/gtest.h>
 
-#include <string>
 
 #include "imaging/core/px_bitmap.h"
 #include "imaging/io/pictor_io.h"
@@ -27,12 +26,7 @@ class TExitingIO : public TPictorIO {
 class ThreadsExitPictorIO : public ztest::TControlsTest {};
 
 TEST_F(ThreadsExitPictorIO, AWorkerReadsItsNextPictureWhileTheProgramExits) {
-  if (!ztest::InExitChild()) {
-    const ztest::TRun Child = ztest::RunThisTestAlone();
-    EXPECT_EQ(Child.Status, 0) << Child.Output;
-    EXPECT_NE(Child.Output.find(ztest::kWorkedOnAtExit), std::string::npos) << Child.Output;
-    return;
-  }
+  if (ztest::RanInItsOwnProcess()) return;
   ztest::TExitWhileWorking Exit;
   // Two pictures in one stream, found by their contents.
   TMemoryStream Pictures;

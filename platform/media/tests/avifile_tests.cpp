@@ -1256,69 +1256,70 @@ class TFlatDecoder : public TAviDecoder {
 // ffmpeg's, through the codec library too.
 TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
   int32_t decoded = 0;
-  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
-    class TCounted : public TFlatDecoder {
-     public:
-      TCounted(int32_t width, int32_t height, int32_t& count)
-          : TFlatDecoder(width, height), FCount(count) {}
-      void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
-        ++FCount;
-        TFlatDecoder::Decode(chunk, index, emit);
-      }
+  {
+    TAviDecodersGuard counting([&](const TAviVideoFormat& f) {
+      class TCounted : public TFlatDecoder {
+       public:
+        TCounted(int32_t width, int32_t height, int32_t& count)
+            : TFlatDecoder(width, height), FCount(count) {}
+        void Decode(std::span<const uint8_t> chunk, int32_t index, const TEmit& emit) override {
+          ++FCount;
+          TFlatDecoder::Decode(chunk, index, emit);
+        }
 
-     private:
-      int32_t& FCount;
+       private:
+        int32_t& FCount;
+      };
+      return std::make_unique<TCounted>(f.Header.biWidth, std::abs(f.Header.biHeight), decoded);
+    });
+    struct TCase {
+      const char* Seed;
+      std::vector<LONG> Order;
+      std::vector<bool> Come;
+    } cases[] = {
+        {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
+        {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
+        {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
+        // Each frame's EXIF thumbnail, a picture of 883 scans over 64 x 64,
+        // left out unread.
+        {"mjpeg_ffmpeg_3_frames_with_thumbnails_of_883_scans.avi", {0, 1, 2, 0},
+         {true, true, true, true}},
+        // 883 scans over 4096 x 4096, its frame segment written 64 times.
+        {"mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi", {0}, {false}},
     };
-    return std::make_unique<TCounted>(f.Header.biWidth, std::abs(f.Header.biHeight), decoded);
-  });
-  struct TCase {
-    const char* Seed;
-    std::vector<LONG> Order;
-    std::vector<bool> Come;
-  } cases[] = {
-      {"mjpeg_2_frames_of_505_scans_4096_square.avi", {0, 1}, {false, false}},
-      {"mjpeg_3_frames_of_505_scans_960_square.avi", {0, 1, 2}, {true, false, false}},
-      {"mjpeg_ffmpeg_3_frames.avi", {0, 1, 2, 0}, {true, true, true, true}},
-      // Each frame's EXIF thumbnail, a picture of 883 scans over 64 x 64,
-      // left out unread.
-      {"mjpeg_ffmpeg_3_frames_with_thumbnails_of_883_scans.avi", {0, 1, 2, 0},
-       {true, true, true, true}},
-      // 883 scans over 4096 x 4096, its frame segment written 64 times.
-      {"mjpeg_frame_of_883_scans_its_frame_64_times_4096_square.avi", {0}, {false}},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Seed);
-    decoded = 0;
-    TVideo video(ztest::TestsFile(std::string("../fuzz/corpus/avi_read/") + c.Seed));
-    ASSERT_NE(video.Frames, nullptr);
-    int32_t came = 0;
-    for (size_t i = 0; i < c.Order.size(); ++i) {
-      const bool got = AVIStreamGetFrame(video.Frames, c.Order[i]) != nullptr;
-      EXPECT_EQ(got, c.Come[i]) << i;
-      came += got ? 1 : 0;
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Seed);
+      decoded = 0;
+      TVideo video(ztest::TestsFile(std::string("../fuzz/corpus/avi_read/") + c.Seed));
+      ASSERT_NE(video.Frames, nullptr);
+      int32_t came = 0;
+      for (size_t i = 0; i < c.Order.size(); ++i) {
+        const bool got = AVIStreamGetFrame(video.Frames, c.Order[i]) != nullptr;
+        EXPECT_EQ(got, c.Come[i]) << i;
+        came += got ? 1 : 0;
+      }
+      EXPECT_EQ(decoded, came);
     }
-    EXPECT_EQ(decoded, came);
+    // Frames of the JPEG library's progression, as cjpeg writes them, read
+    // whole however many there are.
+    if (ztest::RunProgram({"cjpeg", "-version"}).Status == 0) {
+      ztest::TTempFolder folder;
+      std::string ppm = "P6\n64 48\n255\n";
+      const Bytes pixels = Pattern(64 * 48 * 3, 5);
+      ppm.append(pixels.begin(), pixels.end());
+      ztest::WriteFile(folder / "frame.ppm", ppm);
+      const ztest::TRun jpeg = ztest::RunProgram({"cjpeg", "-progressive", folder / "frame.ppm"});
+      ASSERT_EQ(jpeg.Status, 0);
+      TAviLayout layout;
+      layout.Format = VideoFormat(64, 48, 24, mmioFOURCC('M', 'J', 'P', 'G'));
+      layout.Frames.assign(40, Bytes(jpeg.Output.begin(), jpeg.Output.end()));
+      decoded = 0;
+      TVideo video(WriteFile(folder, "progressive.avi", BuildAvi(layout)));
+      ASSERT_NE(video.Frames, nullptr);
+      for (LONG p = 0; p < 40; ++p) EXPECT_NE(AVIStreamGetFrame(video.Frames, p), nullptr) << p;
+      EXPECT_EQ(decoded, 40);
+    }
   }
-  // Frames of the JPEG library's progression, as cjpeg writes them, read
-  // whole however many there are.
-  if (ztest::RunProgram({"cjpeg", "-version"}).Status == 0) {
-    ztest::TTempFolder folder;
-    std::string ppm = "P6\n64 48\n255\n";
-    const Bytes pixels = Pattern(64 * 48 * 3, 5);
-    ppm.append(pixels.begin(), pixels.end());
-    ztest::WriteFile(folder / "frame.ppm", ppm);
-    const ztest::TRun jpeg = ztest::RunProgram({"cjpeg", "-progressive", folder / "frame.ppm"});
-    ASSERT_EQ(jpeg.Status, 0);
-    TAviLayout layout;
-    layout.Format = VideoFormat(64, 48, 24, mmioFOURCC('M', 'J', 'P', 'G'));
-    layout.Frames.assign(40, Bytes(jpeg.Output.begin(), jpeg.Output.end()));
-    decoded = 0;
-    TVideo video(WriteFile(folder, "progressive.avi", BuildAvi(layout)));
-    ASSERT_NE(video.Frames, nullptr);
-    for (LONG p = 0; p < 40; ++p) EXPECT_NE(AVIStreamGetFrame(video.Frames, p), nullptr) << p;
-    EXPECT_EQ(decoded, 40);
-  }
-  SetAviCompressedDecoders(previous);
   if (!HaveFfmpeg()) GTEST_SKIP() << "ffmpeg is not installed";
   TVideo video(ztest::TestsFile("../fuzz/corpus/avi_read/mjpeg_ffmpeg_3_frames.avi"));
   ASSERT_NE(video.Frames, nullptr);
@@ -1337,7 +1338,7 @@ TEST(AviCompressed, MotionJpegClipsCostOneBudgetOfWork) {
 // front of it; nothing of a chunk refused.
 TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
   std::vector<size_t> given;
-  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
+  TAviDecodersGuard recording([&](const TAviVideoFormat& f) {
     class TRecorded : public TFlatDecoder {
      public:
       TRecorded(int32_t width, int32_t height, std::vector<size_t>& sizes)
@@ -1372,7 +1373,6 @@ TEST(AviCompressed, MotionJpegDecodersAreGivenOnlyTheBytesCounted) {
     EXPECT_NE(AVIStreamGetFrame(video.Frames, 3), nullptr);
   }
   EXPECT_EQ(given, (std::vector<size_t>{picture.size(), picture.size(), picture.size()}));
-  SetAviCompressedDecoders(previous);
 }
 
 // A camera's motion JPEG: every frame carries an EXIF thumbnail, a JPEG
@@ -1438,33 +1438,34 @@ TEST(AviCompressed, TheDecoderSeamCanBeReplaced) {
   ztest::TTempFolder folder;
   const std::string path = WriteFile(folder, "seam.avi", BuildAvi(layout));
 
-  DWORD asked = 0;
-  int32_t size = 4;
-  TAviDecoderFactory previous = SetAviCompressedDecoders([&](const TAviVideoFormat& f) {
-    asked = f.Header.biCompression;
-    return std::make_unique<TFlatDecoder>(size, 2);
-  });
   {
-    TVideo video(path);
-    ASSERT_NE(video.Frames, nullptr);
-    EXPECT_EQ(asked, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
-    const void* packed = AVIStreamGetFrame(video.Frames, 1);
-    ASSERT_NE(packed, nullptr);
-    EXPECT_EQ(Take(packed).Bits[0], 9);
+    DWORD asked = 0;
+    int32_t size = 4;
+    TAviDecodersGuard seam([&](const TAviVideoFormat& f) {
+      asked = f.Header.biCompression;
+      return std::make_unique<TFlatDecoder>(size, 2);
+    });
+    {
+      TVideo video(path);
+      ASSERT_NE(video.Frames, nullptr);
+      EXPECT_EQ(asked, mmioFOURCC('Z', 'Z', 'Z', 'Z'));
+      const void* packed = AVIStreamGetFrame(video.Frames, 1);
+      ASSERT_NE(packed, nullptr);
+      EXPECT_EQ(Take(packed).Bits[0], 9);
+    }
+    size = 5;  // pictures of another size than the stream's are refused
+    {
+      TVideo video(path);
+      ASSERT_NE(video.Frames, nullptr);
+      EXPECT_EQ(AVIStreamGetFrame(video.Frames, 0), nullptr);
+    }
+    SetAviCompressedDecoders(nullptr);  // no decoder at all
+    {
+      TVideo video(path);
+      EXPECT_EQ(video.Result, AVIERR_OK);
+      EXPECT_EQ(video.Frames, nullptr);
+    }
   }
-  size = 5;  // pictures of another size than the stream's are refused
-  {
-    TVideo video(path);
-    ASSERT_NE(video.Frames, nullptr);
-    EXPECT_EQ(AVIStreamGetFrame(video.Frames, 0), nullptr);
-  }
-  SetAviCompressedDecoders(nullptr);  // no decoder at all
-  {
-    TVideo video(path);
-    EXPECT_EQ(video.Result, AVIERR_OK);
-    EXPECT_EQ(video.Frames, nullptr);
-  }
-  SetAviCompressedDecoders(previous);
   TVideo video(path);  // an unknown code: the codec library takes it neither
   EXPECT_EQ(video.Frames, nullptr);
 }

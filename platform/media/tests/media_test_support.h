@@ -1,14 +1,17 @@
 // Test support for the media library: AVI files written chunk by chunk, so
-// each test says exactly what its file holds.
+// each test says exactly what its file holds, and the compressed-video
+// factory put in place for a scope.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi/gdi_types.h"
+#include "platform/media/avi_decoder.h"
 #include "platform/media/avifile.h"
 #include "testing/byte_writer.h"
 #include "testing/temp_folder.h"
@@ -314,6 +317,22 @@ inline Bytes ExifSegment(const Bytes& thumbnail) {
   tiff.Raw(thumbnail);
   return JpegSegment(0xE1, Cat({{'E', 'x', 'i', 'f', 0, 0}, tiff.B}));
 }
+
+// Puts a compressed-video factory in place for a scope and the one it
+// replaced back at the scope's end, a failed ASSERT's return included: a
+// factory left behind would hold references to the test's locals. Declared
+// after what the factory refers to.
+class TAviDecodersGuard {
+ public:
+  explicit TAviDecodersGuard(plat::TAviDecoderFactory factory)
+      : FPrevious(plat::SetAviCompressedDecoders(std::move(factory))) {}
+  ~TAviDecodersGuard() { plat::SetAviCompressedDecoders(std::move(FPrevious)); }
+  TAviDecodersGuard(const TAviDecodersGuard&) = delete;
+  TAviDecodersGuard& operator=(const TAviDecodersGuard&) = delete;
+
+ private:
+  plat::TAviDecoderFactory FPrevious;
+};
 
 // Writes Data as the file Name in Folder and returns its path.
 inline std::string WriteFile(const ztest::TTempFolder& folder, const std::string& name,

@@ -14,7 +14,7 @@
 #include "platform/rtl/syncobjs.h"
 #include "platform/rtl/thread.h"
 #include "sync_helpers.h"
-#include "testing/run_program.h"
+#include "testing/exit_while_working.h"
 
 using namespace plat;
 using plat_test::SpinUntil;
@@ -292,15 +292,10 @@ TEST(ThreadsExit, TheProcessEndsWhileOtherThreadsWait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::exit(0);
   }
-  char Self[4096];
-  const ssize_t n = readlink("/proc/self/exe", Self, sizeof Self - 1);
-  ASSERT_GT(n, 0);
-  Self[n] = 0;
   for (const char* Waits : {"synchronize", "event", "sleep", "thread"}) {
-    const ztest::TRun Run =
-        ztest::RunProgram({"timeout", "-s", "KILL", "60", "env", std::string("ZANDREL_EXIT_WHILE=") + Waits,
-                           Self, "--gtest_filter=ThreadsExit.TheProcessEndsWhileOtherThreadsWait"});
-    EXPECT_EQ(Run.Status, 0) << "the process did not end while a thread waited (" << Waits << ")";
+    const ztest::TRun Run = ztest::RunThisTestAlone({std::string("ZANDREL_EXIT_WHILE=") + Waits});
+    EXPECT_EQ(Run.Status, 0) << "the process did not end while a thread waited (" << Waits << ")\n"
+                             << Run.Output;
   }
 }
 
