@@ -605,6 +605,18 @@ struct TImportWindowScope {
   TfrmProgress* FProgress;
 };
 
+// The temporary GIF deleted on every way out, a failed save or load included.
+class TTempFileScope {
+ public:
+  explicit TTempFileScope(std::string FileName) : FFileName(std::move(FileName)) {}
+  ~TTempFileScope() { DeleteFile(FFileName); }
+  TTempFileScope(const TTempFileScope&) = delete;
+  TTempFileScope& operator=(const TTempFileScope&) = delete;
+
+ private:
+  std::string FFileName;
+};
+
 void Status(const TAviImportHost& Host, const std::string& Text, Integer Panel) {
   if (Host.SetStatusText) Host.SetStatusText(Text, Panel);
 }
@@ -654,6 +666,7 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
           Status(Host, sAviReadingResult, 2);
           // Nothing refers to the temporary file once it is read: it goes,
           // loaded or not.
+          const TTempFileScope Temp(TempName);
           const bool Saved = SaveGifFile(Image.get(), TempName, false, false, Host.SwatchColor);
           // The animation is opened from its file: the one built here
           // goes first, so the two never take memory together.
@@ -662,7 +675,6 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
             if (Host.MarkUntitledModified) Host.MarkUntitledModified();
             Loaded = true;
           }
-          DeleteFile(TempName);
         }
       }
     }

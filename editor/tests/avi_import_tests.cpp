@@ -23,6 +23,7 @@
 #include "gif/gif_image.h"
 #include "platform/media/avi_decoder.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -884,6 +885,19 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   EXPECT_EQ(Import(EmptyName),
             (std::vector<std::string>{"Error: Error importing " + EmptyName + " to GIF."}));
   EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_EQ(FTemp.Listing(), "");
+  EXPECT_TRUE(FMain->GetEnabled());
+  // A load that fails with an exception passes it on, the temporary file
+  // gone all the same.
+  FHost.LoadAnimation = [](const std::string& Name) -> bool {
+    throw Exception("cannot load " + ExtractFileName(Name).substr(0, 3));
+  };
+  try {
+    ImportAviFile(FHost, Write("clip.avi", BuildAvi(EightBitLayout())));
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, "cannot load ~ZL");
+  }
   EXPECT_EQ(FTemp.Listing(), "");
   EXPECT_TRUE(FMain->GetEnabled());
 }
