@@ -483,16 +483,18 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
   S.Bits = 24;
   S.Compression = FourCC("ZZZZ");
   S.Frames = {{10}, {90}, {200}, {30}, {140}, {250}};
+  // Each frame a key frame, so a frame read again is decoded alone.
+  S.KeyFrames = true;
   const std::string Clip = Write("counted.avi", BuildAvi(S));
   struct TCase {
     const char* Name;
     int64_t Memory;  // 0: the memory there is
-    bool ReadAgain;  // frames decoded a second time
+    Integer Decodes;  // six for the palette, again each frame not kept
   };
   // The animation's byte a pixel of every frame, one frame's rows (12
   // bytes a row), and a byte less than another's.
-  const TCase Cases[] = {{"every frame kept", 0, false},
-                         {"one frame kept", 4 * 2 * 6 + 12 * 2 + 12 * 2 - 1, true}};
+  const TCase Cases[] = {{"every frame kept", 0, 6},
+                         {"one frame kept", 4 * 2 * 6 + 12 * 2 + 12 * 2 - 1, 6 + 5}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     const TDecodeAllowance Memory(Case.Memory > 0 ? Case.Memory : INT64_MAX);
@@ -501,7 +503,7 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
     TTestProgress Progress;
     ImportAviToGif(&Image, Clip, &Progress);
     ASSERT_EQ(Image.GetImages()->GetCount(), 6);
-    EXPECT_EQ(Decoded > 6, Case.ReadAgain);
+    EXPECT_EQ(Decoded, Case.Decodes);
     for (Integer f = 0; f < 6; ++f)
       for (Integer y = 0; y < 2; ++y) {
         const TColor Grey = TColor(0x010101 * (S.Frames[size_t(f)][0] + 1 - y));
