@@ -201,35 +201,6 @@ struct TFrameRows {
   const Byte* Row(Integer y) const { return Block + (Height - 1 - y) * Stride(); }
 };
 
-// The memory a frame's rows are decoded into, taken from the blocks
-// documents keep their rasters in: on large pages once there are many, so
-// that the frames kept for the second pass cost a page fault per 2 MB.
-// Its bytes are left as they come, for the rows to be written once.
-class TFrameBlock {
- public:
-  TFrameBlock() = default;
-  explicit TFrameBlock(size_t Bytes)
-      : FBlock(static_cast<Byte*>(CheckedAlloc([&] { return StoreBlock(Bytes); }))),
-        FBytes(Bytes) {}
-  ~TFrameBlock() {
-    if (FBlock != nullptr) FreeBlock(FBlock, FBytes);
-  }
-  TFrameBlock(TFrameBlock&& Other) noexcept
-      : FBlock(std::exchange(Other.FBlock, nullptr)), FBytes(std::exchange(Other.FBytes, 0)) {}
-  TFrameBlock& operator=(TFrameBlock&& Other) noexcept {
-    std::swap(FBlock, Other.FBlock);
-    std::swap(FBytes, Other.FBytes);
-    return *this;
-  }
-
-  Byte* Data() const { return FBlock; }
-  size_t Size() const { return FBytes; }
-
- private:
-  Byte* FBlock = nullptr;
-  size_t FBytes = 0;
-};
-
 // One palette for the whole clip, made from its frames as the image
 // library makes a picture's (the pictures inserted as frames get theirs
 // the same way), and each frame reduced to it with the user's dithering.
@@ -478,7 +449,7 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   // rows are decoded from it straight into Into; other depths become 24
   // bits through a bitmap.
   TMemoryStream Bmp;
-  const auto ReadFrame = [&](int64_t p, TFrameBlock& Into) -> bool {
+  const auto ReadFrame = [&](int64_t p, TStoredBlock& Into) -> bool {
     const auto* Dib =
         static_cast<const BITMAPINFOHEADER*>(AVIStreamGetFrame(Avi.Frames, static_cast<LONG>(p)));
     // The frame belongs to the reader until its next call: its BMP image is
@@ -496,7 +467,7 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
     CopyStreamColors(BmpDib, StreamFormat.data(), StreamFormat.size());
     const int64_t Pixels = int64_t{Width} * Height;
     const auto Bytes = static_cast<size_t>(DibStride(Width, 24) * Height);
-    if (Into.Size() != Bytes) Into = TFrameBlock(Bytes);
+    if (Into.Size() != Bytes) Into = CheckedAlloc([&] { return TStoredBlock(Bytes); });
     if (Header.biBitCount == 24) {
       ReadBmp(Bmp, [&](const TDibImage& Image) {
         if (size_t(Image.RowBytes() * Image.Height()) != Bytes)
@@ -517,10 +488,12 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   // The palette, from the colours of every frame. The frames read for it
   // are kept while the memory there is holds them beside the animation
   // they become, so each is decoded once; those past it are read again,
-  // into one spare block.
+  // into one spare block. The blocks are those documents keep their rasters
+  // in: on large pages once there are many, so that the frames kept cost a
+  // page fault per 2 MB.
   std::unique_ptr<TAviPalette> Palette;
-  std::vector<TFrameBlock> Kept;
-  TFrameBlock Spare;
+  std::vector<TStoredBlock> Kept;
+  TStoredBlock Spare;
   TDecodeBudget KeptMemory;
   bool Keeping = true;
   try {
@@ -531,7 +504,7 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
     Progress->SetText(sAviReadingPalette);
-    TFrameBlock Frame = Keeping ? TFrameBlock() : std::move(Spare);
+    TStoredBlock Frame = Keeping ? TStoredBlock() : std::move(Spare);
     if (!ReadFrame(p, Frame)) return;
     if (Palette == nullptr)
       Palette = std::make_unique<TAviPalette>(int64_t{Width} * Height * (Last + 1), Width);
@@ -553,19 +526,19 @@ void ImportAviToGif(gif::TGIFImage* Image, const std::string& FileName,
   const bool Dither = DitherChosen();
   for (int64_t p = 0; p <= Last; ++p) {
     if (Cancel.Now()) return;
-    TFrameBlock Frame;
+    TStoredBlock Frame;
     if (p < int64_t(Kept.size()))
       Frame = std::move(Kept[size_t(p)]);
     else if (!ReadFrame(p, Spare))
       return;
-    const TFrameBlock& Rows = Frame.Data() != nullptr ? Frame : Spare;
+    const TStoredBlock& Rows = Frame.Data() != nullptr ? Frame : Spare;
     Progress->SetText(Format(sAviCreatingFrame, {p}));
     Progress->StepBar();
     if (Cancel.Now()) return;
     const std::unique_ptr<TBitmap> Reduced =
         Palette->Reduce({Rows.Data(), Width, Height}, Dither, Cancel);
     if (Reduced == nullptr) return;
-    Frame = TFrameBlock();
+    Frame = TStoredBlock();
     const Integer Index = Image->AddFrame(Reduced.get());
     gif::TGIFSubImage* Added = Image->GetImages()->FrameAt(Index);
     if (Index == 0) {
@@ -603,6 +576,18 @@ struct TImportWindowScope {
  private:
   const TAviImportHost& FHost;
   TfrmProgress* FProgress;
+};
+
+// The temporary GIF deleted on every way out, a failed save or load included.
+class TTempFileScope {
+ public:
+  explicit TTempFileScope(std::string FileName) : FFileName(std::move(FileName)) {}
+  ~TTempFileScope() { DeleteFile(FFileName); }
+  TTempFileScope(const TTempFileScope&) = delete;
+  TTempFileScope& operator=(const TTempFileScope&) = delete;
+
+ private:
+  std::string FFileName;
 };
 
 void Status(const TAviImportHost& Host, const std::string& Text, Integer Panel) {
@@ -654,6 +639,7 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
           Status(Host, sAviReadingResult, 2);
           // Nothing refers to the temporary file once it is read: it goes,
           // loaded or not.
+          const TTempFileScope Temp(TempName);
           const bool Saved = SaveGifFile(Image.get(), TempName, false, false, Host.SwatchColor);
           // The animation is opened from its file: the one built here
           // goes first, so the two never take memory together.
@@ -662,7 +648,6 @@ bool ImportAviFile(const TAviImportHost& Host, const std::string& FileName) {
             if (Host.MarkUntitledModified) Host.MarkUntitledModified();
             Loaded = true;
           }
-          DeleteFile(TempName);
         }
       }
     }

@@ -23,6 +23,7 @@
 #include "gif/gif_image.h"
 #include "platform/media/avi_decoder.h"
 #include "platform/rtl/decode_limits.h"
+#include "platform/rtl/exceptions.h"
 #include "platform/rtl/files.h"
 #include "platform/rtl/streams.h"
 #include "platform/rtl/sysutils.h"
@@ -482,16 +483,18 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
   S.Bits = 24;
   S.Compression = FourCC("ZZZZ");
   S.Frames = {{10}, {90}, {200}, {30}, {140}, {250}};
+  // Each frame a key frame, so a frame read again is decoded alone.
+  S.KeyFrames = true;
   const std::string Clip = Write("counted.avi", BuildAvi(S));
   struct TCase {
     const char* Name;
     int64_t Memory;  // 0: the memory there is
-    bool ReadAgain;  // frames decoded a second time
+    Integer Decodes;  // six for the palette, again each frame not kept
   };
   // The animation's byte a pixel of every frame, one frame's rows (12
   // bytes a row), and a byte less than another's.
-  const TCase Cases[] = {{"every frame kept", 0, false},
-                         {"one frame kept", 4 * 2 * 6 + 12 * 2 + 12 * 2 - 1, true}};
+  const TCase Cases[] = {{"every frame kept", 0, 6},
+                         {"one frame kept", 4 * 2 * 6 + 12 * 2 + 12 * 2 - 1, 6 + 5}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     const TDecodeAllowance Memory(Case.Memory > 0 ? Case.Memory : INT64_MAX);
@@ -500,7 +503,7 @@ TEST_F(AviFileTest, EachFrameIsDecodedOnce) {
     TTestProgress Progress;
     ImportAviToGif(&Image, Clip, &Progress);
     ASSERT_EQ(Image.GetImages()->GetCount(), 6);
-    EXPECT_EQ(Decoded > 6, Case.ReadAgain);
+    EXPECT_EQ(Decoded, Case.Decodes);
     for (Integer f = 0; f < 6; ++f)
       for (Integer y = 0; y < 2; ++y) {
         const TColor Grey = TColor(0x010101 * (S.Frames[size_t(f)][0] + 1 - y));
@@ -884,6 +887,19 @@ TEST_F(AviCommandTest, FailuresLeaveTheDocumentAndNoTemporaryFile) {
   EXPECT_EQ(Import(EmptyName),
             (std::vector<std::string>{"Error: Error importing " + EmptyName + " to GIF."}));
   EXPECT_EQ(FLoaded, nullptr);
+  EXPECT_EQ(FTemp.Listing(), "");
+  EXPECT_TRUE(FMain->GetEnabled());
+  // A load that fails with an exception passes it on, the temporary file
+  // gone all the same.
+  FHost.LoadAnimation = [](const std::string& Name) -> bool {
+    throw Exception("cannot load " + ExtractFileName(Name).substr(0, 3));
+  };
+  try {
+    ImportAviFile(FHost, Write("clip.avi", BuildAvi(EightBitLayout())));
+    ADD_FAILURE() << "no failure";
+  } catch (const Exception& E) {
+    EXPECT_EQ(E.Message, "cannot load ~ZL");
+  }
   EXPECT_EQ(FTemp.Listing(), "");
   EXPECT_TRUE(FMain->GetEnabled());
 }

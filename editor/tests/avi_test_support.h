@@ -24,6 +24,8 @@ struct TAviLayout {
   std::vector<ztest::TBytes> Frames;
   // A JUNK chunk inside the RIFF list brings the file to this size (0: none).
   size_t PadTo = 0;
+  // An index naming every frame a key frame; without one only the first is.
+  bool KeyFrames = false;
 };
 
 inline ztest::TBytes Chunk(const std::string& Id, const ztest::TBytes& Data) {
@@ -79,6 +81,17 @@ inline ztest::TBytes BuildAvi(const TAviLayout& S) {
   for (const ztest::TBytes& Frame : S.Frames) Movie.Raw(Chunk(FrameId, Frame));
   TByteWriter Body;
   Body.Text("AVI ").Raw(List("hdrl", Hdrl.B)).Raw(List("movi", Movie.B));
+  if (S.KeyFrames) {
+    // Offsets count from the movie list's type code.
+    TByteWriter Index;
+    uint32_t Offset = 4;
+    for (const ztest::TBytes& Frame : S.Frames) {
+      const auto Size = static_cast<uint32_t>(Frame.size());
+      Index.Text(FrameId).U32(0x10).U32(Offset).U32(Size);
+      Offset += 8 + Size + Size % 2;
+    }
+    Body.Raw(Chunk("idx1", Index.B));
+  }
   // Chunks keep even sizes, so an odd size ends in one byte after the list.
   const size_t Even = S.PadTo - S.PadTo % 2;
   if (S.PadTo > 0 && Even >= Body.B.size() + 8 + 8)

@@ -164,41 +164,57 @@ struct TEditorChild {
   }
 };
 
-// Waits up to Seconds until a shown window whose title matches Pattern is
-// there (Shown) or gone; false when it did not come (or go), or the editor
-// ended.
-bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 60) {
+// The X window shown whose title matches Pattern, as a decimal id; empty
+// when there is none.
+std::string ShownWindow(const std::string& Pattern) {
+  return FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern}).Output);
+}
+
+// Waits up to Seconds until Done; false when it did not come, or the
+// editor ended.
+bool AwaitUntil(TEditorChild& Editor, int Seconds, const std::function<bool()>& Done) {
   const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
   while (Editor.Running()) {
-    const bool There = !ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern})
-                            .Output.empty();
-    if (There == Shown) return true;
+    if (Done()) return true;
     if (std::chrono::steady_clock::now() >= Deadline) return false;
     SleepMs(100);
   }
   return false;
+}
+
+// Waits up to Seconds until a shown window whose title matches Pattern is
+// there (Shown) or gone; false when it did not come (or go), or the editor
+// ended.
+bool AwaitWindow(TEditorChild& Editor, const std::string& Pattern, bool Shown, int Seconds = 60) {
+  return AwaitUntil(Editor, Seconds, [&] { return ShownWindow(Pattern).empty() != Shown; });
 }
 
 // Waits up to Seconds until a shown window whose title matches Pattern is
 // there and is not the X window Old (one another client destroyed); false
 // when none came, or the editor ended.
 bool AwaitNewWindow(TEditorChild& Editor, const std::string& Pattern, const std::string& Old, int Seconds = 60) {
-  const auto Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(Seconds);
-  while (Editor.Running()) {
-    const std::string Now =
-        FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern}).Output);
-    if (!Now.empty() && Now != Old) return true;
-    if (std::chrono::steady_clock::now() >= Deadline) return false;
-    SleepMs(100);
-  }
-  return false;
+  return AwaitUntil(Editor, Seconds, [&] {
+    const std::string Now = ShownWindow(Pattern);
+    return !Now.empty() && Now != Old;
+  });
 }
 
-// The X window shown whose title matches Pattern, as a decimal id; empty
-// when there is none.
-std::string ShownWindow(const std::string& Pattern) {
-  return FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", Pattern}).Output);
+// Keys pressed one after another, as xdotool names them.
+void PressKeys(const std::vector<std::string>& Keys) {
+  std::vector<std::string> Command{"xdotool", "key"};
+  Command.insert(Command.end(), Keys.begin(), Keys.end());
+  ztest::RunProgram(Command);
 }
+
+// A click of the first button at X, Y of the X window Window.
+void ClickIn(const std::string& Window, int X, int Y) {
+  ztest::RunProgram({"xdotool", "mousemove", "--window", Window, std::to_string(X), std::to_string(Y), "click",
+                     "1"});
+}
+
+// The floating preview's button on the main window's toolbar, beside the
+// frame buttons.
+void ClickPreviewButton(const std::string& Main) { ClickIn(Main, 213, 34); }
 
 // Starts the editor program on the display, its settings and scratch files
 // in Temp, what it says on its standard error in Temp/errors.txt.
@@ -273,6 +289,17 @@ void ChooseFileExit(TEditorChild& Editor) {
   Editor.AwaitEnd(60);
 }
 
+// File > Exit by keys with unsaved work: it asks to save, and No ends the
+// editor, as a normal run.
+void ExitDecliningToSave(TEditorChild& Editor) {
+  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
+  ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
+  PressKeys({"n"});
+  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end after No; " << Editor.Report();
+  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
+  ExpectNoErrorsOfOwnRequests(Editor);
+}
+
 // Runs inside the virtual X server that the test below starts.
 void RunEditorOnDesktop() {
   ztest::TTempFolder Temp;
@@ -281,8 +308,7 @@ void RunEditorOnDesktop() {
   if (Editor.Pid == 0) return;
   ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100))
       << "no window titled \"Morvane Zandrel Version 7.0 - [UNTITLED]\"; " << Editor.Report();
-  const std::string Window = FirstLine(
-      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  const std::string Window = ShownWindow(kUntitledTitle);
   ASSERT_FALSE(Window.empty()) << Editor.Report();
 
   // The window's place on the screen, then the screen as the server shows it.
@@ -330,9 +356,7 @@ void RunEditorOnDesktop() {
   std::string Opened;
   const auto OpenedGiveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
   while (Opened.empty() && std::chrono::steady_clock::now() < OpenedGiveUp) {
-    Opened = FirstLine(ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name",
-                                          "^Morvane Zandrel Version 7\\.0 - .*opened\\.gif$"})
-                           .Output);
+    Opened = ShownWindow("^Morvane Zandrel Version 7\\.0 - .*opened\\.gif$");
     if (Opened.empty()) SleepMs(100);
   }
   EXPECT_FALSE(Opened.empty()) << "the file typed into the Open dialog was not opened; " << Editor.Report();
@@ -424,26 +448,25 @@ void RunDialogRoundsOnBusyProcessor() {
   StartEditor(Temp, Editor);
   ASSERT_NE(Editor.Pid, 0);
   ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
-  auto PressKey = [](const std::string& Key) { ztest::RunProgram({"xdotool", "key", Key}); };
   for (int Round = 1; Round <= kRounds; ++Round) {
     SCOPED_TRACE("Ctrl+O and Escape, round " + std::to_string(Round));
-    PressKey("ctrl+o");
+    PressKeys({"ctrl+o"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
         << "no Open dialog; " << Editor.Report();
-    PressKey("Escape");
+    PressKeys({"Escape"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", false))
         << "the Open dialog stayed; " << Editor.Report();
   }
   for (int Round = 1; Round <= kRounds; ++Round) {
     SCOPED_TRACE("a file that is not a picture, round " + std::to_string(Round));
-    PressKey("ctrl+o");
+    PressKeys({"ctrl+o"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true))
         << "no Open dialog; " << Editor.Report();
     ztest::RunProgram({"xdotool", "type", NotAPicture});
-    PressKey("Return");
+    PressKeys({"Return"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", true))
         << "no warning; " << Editor.Report();
-    PressKey("Return");
+    PressKeys({"Return"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Warning$", false))
         << "the warning stayed; " << Editor.Report();
   }
@@ -491,14 +514,8 @@ void RunMessagesOfAnotherClient() {
   StartEditor(Temp, Editor);
   ASSERT_NE(Editor.Pid, 0);
   ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
-  const std::string Window = FirstLine(
-      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  const std::string Window = ShownWindow(kUntitledTitle);
   ASSERT_FALSE(Window.empty()) << Editor.Report();
-  auto PressKeys = [](const std::vector<std::string>& Keys) {
-    std::vector<std::string> Command{"xdotool", "key"};
-    Command.insert(Command.end(), Keys.begin(), Keys.end());
-    ztest::RunProgram(Command);
-  };
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
   // A text copied in the Open dialog's name box: the editor holds the
   // clipboard.
@@ -564,12 +581,7 @@ void RunMessagesOfAnotherClient() {
   }
 
   // Closed, it asks to save the inserted frames; No ends it.
-  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
-  ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
-  PressKeys({"n"});
-  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end after No; " << Editor.Report();
-  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
-  ExpectNoErrorsOfOwnRequests(Editor);
+  ExitDecliningToSave(Editor);
 }
 
 TEST(EditorDesktop, MessagesOfAnotherClientLeaveTheEditorRunning) {
@@ -598,11 +610,6 @@ void RunWindowsDestroyedByAnotherClient() {
   ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
   std::string Main = ShownWindow(kUntitledTitle);
   ASSERT_FALSE(Main.empty()) << Editor.Report();
-  auto PressKeys = [](const std::vector<std::string>& Keys) {
-    std::vector<std::string> Command{"xdotool", "key"};
-    Command.insert(Command.end(), Keys.begin(), Keys.end());
-    ztest::RunProgram(Command);
-  };
   const auto Other = ztest::TX11Client::Open();
   ASSERT_TRUE(Other);
   // Destroys the shown window titled Pattern and waits for the one that
@@ -638,19 +645,14 @@ void RunWindowsDestroyedByAnotherClient() {
     PressKeys({"Escape"});
     ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", false)) << "the question stayed; " << Editor.Report();
   }
-  auto ClickIn = [](const std::string& Window, int X, int Y) {
-    ztest::RunProgram({"xdotool", "mousemove", "--window", Window, std::to_string(X), std::to_string(Y), "click",
-                       "1"});
-  };
   {
     SCOPED_TRACE("the floating preview");
-    // Its button on the toolbar, beside the frame buttons.
-    ClickIn(Main, 213, 34);
+    ClickPreviewButton(Main);
     ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "no floating preview; " << Editor.Report();
     ASSERT_FALSE(DestroyAndAwait("^Preview$").empty());
-    ClickIn(Main, 213, 34);
+    ClickPreviewButton(Main);
     ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", false)) << "the preview stayed; " << Editor.Report();
-    ClickIn(Main, 213, 34);
+    ClickPreviewButton(Main);
     ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "the preview did not show again; " << Editor.Report();
   }
   {
@@ -670,12 +672,7 @@ void RunWindowsDestroyedByAnotherClient() {
     ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", false)) << "the question stayed; " << Editor.Report();
   }
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Main});
-  ASSERT_TRUE(ChooseFromFileMenu(Editor, "x")) << "the File menu did not open; " << Editor.Report();
-  ASSERT_TRUE(AwaitWindow(Editor, "^Confirm$", true)) << "no question to save; " << Editor.Report();
-  PressKeys({"n"});
-  ASSERT_TRUE(Editor.AwaitEnd(60)) << "the editor did not end after No; " << Editor.Report();
-  EXPECT_TRUE(WIFEXITED(Editor.Status) && WEXITSTATUS(Editor.Status) == 0) << Editor.Report();
-  ExpectNoErrorsOfOwnRequests(Editor);
+  ExitDecliningToSave(Editor);
 }
 
 TEST(EditorDesktop, WindowsAnotherClientDestroysComeBackAndAreUsed) {
@@ -774,26 +771,21 @@ void RunEndingWhilePlaying(const TEndingRoad& Road) {
   StartEditor(Temp, Editor);
   ASSERT_NE(Editor.Pid, 0);
   ASSERT_TRUE(AwaitWindow(Editor, kUntitledTitle, true, 100)) << "no main window; " << Editor.Report();
-  const std::string Window = FirstLine(
-      ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", kUntitledTitle}).Output);
+  const std::string Window = ShownWindow(kUntitledTitle);
   ASSERT_FALSE(Window.empty()) << Editor.Report();
   ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});
-  ztest::RunProgram({"xdotool", "key", "ctrl+o"});
+  PressKeys({"ctrl+o"});
   ASSERT_TRUE(AwaitWindow(Editor, "^Open$", true)) << "no Open dialog; " << Editor.Report();
   ztest::RunProgram({"xdotool", "type", Gif});
-  ztest::RunProgram({"xdotool", "key", "Return"});
+  PressKeys({"Return"});
   ASSERT_TRUE(AwaitWindow(Editor, "^Morvane Zandrel Version 7\\.0 - .*playing\\.gif$", true))
       << "the animation was not opened; " << Editor.Report();
-  // The floating preview's button on the toolbar, beside the frame
-  // buttons; a preview plays as it shows. The main window plays on Ctrl+P.
-  auto ClickPreviewButton = [&] {
-    ztest::RunProgram({"xdotool", "mousemove", "--window", Window, "213", "34", "click", "1"});
-  };
+  // A preview plays as it shows; the main window plays on Ctrl+P.
   if (Road.InPreview) {
-    ClickPreviewButton();
+    ClickPreviewButton(Window);
     ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", true)) << "no floating preview; " << Editor.Report();
   } else {
-    ztest::RunProgram({"xdotool", "key", "ctrl+p"});
+    PressKeys({"ctrl+p"});
   }
   // Frames go by.
   SleepMs(1000);
@@ -810,14 +802,13 @@ void RunEndingWhilePlaying(const TEndingRoad& Road) {
       ChooseFileExit(Editor);
       break;
     case TEnding::PreviewDestroyed: {
-      const std::string Preview = FirstLine(
-          ztest::RunProgram({"xdotool", "search", "--onlyvisible", "--name", "^Preview$"}).Output);
+      const std::string Preview = ShownWindow("^Preview$");
       ASSERT_FALSE(Preview.empty()) << Editor.Report();
       ztest::TX11Client::Open()->Destroy(std::stoul(Preview));
       // It comes back, playing; the button's next click hides it.
       ASSERT_TRUE(AwaitNewWindow(Editor, "^Preview$", Preview))
           << "the preview did not come back; " << Editor.Report();
-      ClickPreviewButton();
+      ClickPreviewButton(Window);
       ASSERT_TRUE(AwaitWindow(Editor, "^Preview$", false)) << "the preview stayed; " << Editor.Report();
       ExpectNoErrorsOfOwnRequests(Editor);
       ztest::RunProgram({"xdotool", "windowfocus", "--sync", Window});

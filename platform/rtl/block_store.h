@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace plat {
 
@@ -134,6 +135,34 @@ TBlockStore& BlockStore();
 // FreeBlock takes the size the block was asked with.
 void* StoreBlock(size_t Size);
 void FreeBlock(void* Block, size_t Size);
+
+// A block of StoreBlock, given back when its holder goes; moved, never
+// copied. Its bytes are left as they come. Raises std::bad_alloc as
+// StoreBlock does.
+class TStoredBlock {
+ public:
+  TStoredBlock() = default;
+  explicit TStoredBlock(size_t Size)
+      : FBlock(static_cast<uint8_t*>(StoreBlock(Size))), FSize(Size) {}
+  ~TStoredBlock() {
+    if (FBlock != nullptr) FreeBlock(FBlock, FSize);
+  }
+  TStoredBlock(TStoredBlock&& Other) noexcept
+      : FBlock(std::exchange(Other.FBlock, nullptr)), FSize(std::exchange(Other.FSize, 0)) {}
+  TStoredBlock& operator=(TStoredBlock&& Other) noexcept {
+    std::swap(FBlock, Other.FBlock);
+    std::swap(FSize, Other.FSize);
+    return *this;
+  }
+
+  uint8_t* Data() const { return FBlock; }
+  size_t Size() const { return FSize; }
+
+ private:
+  uint8_t* FBlock = nullptr;
+  size_t FSize = 0;
+};
+
 // What StoreBlock(Size) takes of the memory, as a budget counts it.
 inline size_t StoredBytes(size_t Size) { return TBlockStore::BlockBytes(Size); }
 // Whether the process's blocks come from the store, which keeps a freed
