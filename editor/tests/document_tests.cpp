@@ -33,6 +33,7 @@
 #include "platform/user/input.h"
 #include "testing/byte_writer.h"
 #include "testing/giflib/giflib_reference.h"
+#include "testing/icon_file.h"
 #include "testing/picture_support.h"
 #include "testing/run_program.h"
 #include "testing/tests_folder.h"
@@ -162,16 +163,12 @@ std::string WriteClearPicture(const std::string& Folder, const std::vector<TColo
   const std::string Path = Folder + "/clear" + Extensions[Kind];
   if (Kind == ckBmp || Kind == ckIconAlpha || Kind == ckIconMask) {
     ztest::TByteWriter W;
-    if (Kind == ckBmp) {
-      W.Text("BM").U32(54 + 4 * Width * Height).U32(0).U32(54);
-    } else {
-      const Integer Bytes = 40 + (Kind == ckIconMask ? 1024 + Width * Height : 4 * Width * Height) +
-                            (Width + 31) / 32 * 4 * Height;
-      W.U16(0).U16(1).U16(1);  // one icon
-      W.U8(Byte(Width)).U8(Byte(Height)).U8(0).U8(0).U16(1).U16(Kind == ckIconMask ? 8 : 32);
-      W.U32(Bytes).U32(22);
-    }
+    if (Kind == ckBmp) W.Text("BM").U32(54 + 4 * Width * Height).U32(0).U32(54);
     WriteClearDib(W, Width, Height, Colors, Shown, Kind);
+    if (Kind != ckBmp) {  // one icon
+      const auto Bits = Word(Kind == ckIconMask ? 8 : 32);
+      W.B = ztest::IconFile(1, {{Byte(Width), Byte(Height), 0, 1, Bits, W.B}});
+    }
     ztest::WriteFile(Path, std::string(W.B.begin(), W.B.end()));
     return Path;
   }
@@ -1091,10 +1088,9 @@ TEST_F(DocumentTest, APictureOfAtMost256ColoursGoesInWithExactlyThemOnEveryRoad)
       // The directory of one image, its size read from the PNG's header.
       const std::string Png = ztest::ReadFile(Path);
       ASSERT_GT(Png.size(), 24u);
-      ztest::TByteWriter Icon;
-      Icon.U16(0).U16(1).U16(1).U8(Byte(Png[19])).U8(Byte(Png[23])).U8(0).U8(0).U16(1).U16(32);
-      Icon.U32(Cardinal(Png.size())).U32(22);
-      ztest::WriteFile(Path, std::string(Icon.B.begin(), Icon.B.end()) + Png);
+      const ztest::TBytes Icon =
+          ztest::IconFile(1, {{Byte(Png[19]), Byte(Png[23]), 0, 1, 32, {Png.begin(), Png.end()}}});
+      ztest::WriteFile(Path, std::string(Icon.begin(), Icon.end()));
     }
     const bool Targa = ExtractFileExt(Path) == ".tga";
     if (Targa && !HaveFfmpeg) continue;

@@ -25,6 +25,30 @@ constexpr Integer kRefineRounds = 6;
 // the pixels in it.
 constexpr Integer kCellBits = 6;
 
+// The palette indexes of the colours last asked for, direct-mapped: 2^Bits
+// slots, made at first use, each holding (index << 32 | colour | 1 << 24),
+// so an empty slot (0) matches no colour.
+template <Integer Bits>
+class TColorIndexCache {
+ public:
+  // The index held for C, or Compute()'s, which the slot then holds.
+  template <class TCompute>
+  Integer Get(const TPxRGBTriple& C, TCompute Compute) {
+    const Cardinal Key = Pack(C) | kFilled;
+    const size_t Slot = (Key * 2654435761u) >> (32 - Bits);
+    if (FSlots.empty()) FSlots.assign(size_t(1) << Bits, 0);
+    const uint64_t Held = FSlots[Slot];
+    if (Cardinal(Held) == Key) return Integer(Held >> 32);
+    const Integer Index = Compute();
+    FSlots[Slot] = uint64_t(Index) << 32 | Key;
+    return Index;
+  }
+
+ private:
+  static constexpr Cardinal kFilled = 0x1000000;
+  std::vector<uint64_t> FSlots;
+};
+
 }  // namespace
 
 // The nearest palette entry of a colour by squared distance (the lowest
@@ -47,14 +71,7 @@ class TNearestColor {
   }
 
   Integer Find(const TPxRGBTriple& C) const {
-    const Cardinal Key = Pack(C) | 0x1000000;
-    const size_t Slot = (Key * 2654435761u) >> (32 - kCacheBits);
-    if (FCache.empty()) FCache.assign(size_t(1) << kCacheBits, 0);
-    const uint64_t Held = FCache[Slot];
-    if (Cardinal(Held) == Key) return Integer(Held >> 32);
-    const Integer Index = Search(C.Red, C.Green, C.Blue);
-    FCache[Slot] = uint64_t(Index) << 32 | Key;
-    return Index;
+    return FCache.Get(C, [&] { return Search(C.Red, C.Green, C.Blue); });
   }
 
   Integer Search(Integer R, Integer G, Integer B) const {
@@ -92,11 +109,9 @@ class TNearestColor {
   struct TEntry {
     Integer R, G, B, Index;
   };
-  static constexpr Integer kCacheBits = 16;
   std::vector<TEntry> FSorted;
   Integer FGreenStart[256] = {};
-  // Colour (with bit 24 set) in the low half, its index in the high half.
-  mutable std::vector<uint64_t> FCache;
+  mutable TColorIndexCache<16> FCache;
 };
 
 // The entries of an exact palette by colour, looked up for every pixel: an
@@ -127,29 +142,24 @@ class TExactColors {
   // The nearest entry of Palette to a colour it lacks, by the sum of the
   // channels' differences (the first of equals).
   Integer Nearest(const TPxRGBTriple& Color, const std::vector<TPxRGBTriple>& Palette) const {
-    const uint32_t Key = Pack(Color) | kFilled;
-    const size_t Slot = (Key * 2654435761u) >> (32 - kMissBits);
-    if (FMisses.empty()) FMisses.assign(size_t(1) << kMissBits, 0);
-    const uint64_t Held = FMisses[Slot];
-    if (uint32_t(Held) == Key) return Integer(Held >> 32);
-    Integer Best = 0, BestDist = INT32_MAX;
-    for (size_t i = 0; i < Palette.size(); ++i) {
-      const TPxRGBTriple& p = Palette[i];
-      const Integer d = std::abs(p.Red - Color.Red) + std::abs(p.Green - Color.Green) +
-                        std::abs(p.Blue - Color.Blue);
-      if (d < BestDist) {
-        BestDist = d;
-        Best = Integer(i);
+    return FMisses.Get(Color, [&] {
+      Integer Best = 0, BestDist = INT32_MAX;
+      for (size_t i = 0; i < Palette.size(); ++i) {
+        const TPxRGBTriple& p = Palette[i];
+        const Integer d = std::abs(p.Red - Color.Red) + std::abs(p.Green - Color.Green) +
+                          std::abs(p.Blue - Color.Blue);
+        if (d < BestDist) {
+          BestDist = d;
+          Best = Integer(i);
+        }
       }
-    }
-    FMisses[Slot] = uint64_t(Best) << 32 | Key;
-    return Best;
+      return Best;
+    });
   }
 
  private:
   static constexpr uint32_t kFilled = 0x1000000;
   static constexpr size_t kFirstSlots = 1024;
-  static constexpr Integer kMissBits = 12;
 
   size_t SlotOf(uint32_t Key) const { return size_t((Key * 2654435761u) >> 8) & FMask; }
 
@@ -170,7 +180,7 @@ class TExactColors {
   std::vector<uint64_t> FSlots;
   size_t FMask = 0;
   size_t FCount = 0;
-  mutable std::vector<uint64_t> FMisses;
+  mutable TColorIndexCache<12> FMisses;
 };
 
 namespace {

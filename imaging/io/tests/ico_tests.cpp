@@ -6,6 +6,7 @@
 #include "imaging/core/px_utils.h"
 #include "imaging/io/ico_codec.h"
 #include "imaging/io/tests/imaging_io_test_support.h"
+#include "testing/icon_file.h"
 
 using namespace imaging;
 using namespace iotest;
@@ -13,24 +14,8 @@ using ztest::TByteWriter;
 
 namespace {
 
-struct TEntry {
-  Byte Width = 0, Height = 0, Colors = 0;
-  Word Field4 = 0, Field6 = 0;  // planes and bits, or the hot spot
-  TBytes Data;                  // from the info header on
-};
-
-TBytes BuildDirectory(Word Type, const std::vector<TEntry>& Entries) {
-  TByteWriter F;
-  F.U16(0).U16(Type).U16(Word(Entries.size()));
-  Cardinal Offset = Cardinal(6 + 16 * Entries.size());
-  for (const auto& e : Entries) {
-    F.U8(e.Width).U8(e.Height).U8(e.Colors).U8(0).U16(e.Field4).U16(e.Field6);
-    F.U32(Cardinal(e.Data.size())).U32(Offset);
-    Offset += Cardinal(e.Data.size());
-  }
-  for (const auto& e : Entries) F.Raw(e.Data);
-  return F.B;
-}
+using ztest::IconFile;
+using TEntry = ztest::TIconEntry;
 
 // Info header (height doubled), colour table, XOR rows and AND rows, both
 // bottom-up as given.
@@ -74,8 +59,8 @@ TEntry EightBitEntry(Byte W = 2, Byte H = 2) {
 }
 
 TEST_F(ICO, ProbesCheckTheDirectory) {
-  const TBytes Icon = BuildDirectory(1, {EightBitEntry()});
-  const TBytes Cursor = BuildDirectory(2, {EightBitEntry()});
+  const TBytes Icon = IconFile(1, {EightBitEntry()});
+  const TBytes Cursor = IconFile(2, {EightBitEntry()});
   TBytes BadReserved = Icon;
   BadReserved[9] = 1;
   TBytes NoData = Icon;
@@ -117,7 +102,7 @@ TEST_F(ICO, EightBitIconPaintsTheBackgroundEvenWithoutAMask) {
   for (bool NoMask : {false, true}) {
     SCOPED_TRACE(NoMask);
     FMask.reset();
-    ReadIcon(BuildDirectory(1, {EightBitEntry()}), NoMask);
+    ReadIcon(IconFile(1, {EightBitEntry()}), NoMask);
     ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 0, 0));
     EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(0, 255, 0));
@@ -156,7 +141,7 @@ TEST_F(ICO, SizeRules) {
                         TBytes(size_t(BitmapRowLength(c.HeaderW, 24) * Rows), 7),
                         TBytes(size_t(4 * Rows), 0));
     FProbe.Aborted = false;
-    ReadIcon(BuildDirectory(1, {e}));
+    ReadIcon(IconFile(1, {e}));
     ASSERT_FALSE(FProbe.Aborted);
     EXPECT_EQ(FImage.GetWidth(), c.W);
     EXPECT_EQ(FImage.GetHeight(), c.H);
@@ -171,7 +156,7 @@ TEST_F(ICO, BilevelIconShowsTransparentAndInvertingPixels) {
   e.Width = 4, e.Height = 1, e.Field6 = 1;
   e.Data = BuildImage(4, 1, 1, {0, 0xFFFFFF}, {0x50, 0, 0, 0}, {0x30, 0, 0, 0});
   FParams.IcoBackground = MakeRGB(255, 255, 255);
-  ReadIcon(BuildDirectory(1, {e}));
+  ReadIcon(IconFile(1, {e}));
   ASSERT_EQ(FImage.GetPixelFormat(), pxpk1Bit);
   auto Expected = MakeBilevel(4, 1, [](Integer x, Integer) { return x == 1 || x == 2; });
   EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
@@ -180,7 +165,7 @@ TEST_F(ICO, BilevelIconShowsTransparentAndInvertingPixels) {
   EXPECT_EQ(FMask->GetPixel(1, 0), 255);
   // Any other background keeps the XOR bits.
   FParams.IcoBackground = MakeRGB(1, 2, 3);
-  ReadIcon(BuildDirectory(1, {e}));
+  ReadIcon(IconFile(1, {e}));
   Expected = MakeBilevel(4, 1, [](Integer x, Integer) { return x == 1 || x == 3; });
   EXPECT_EQ(PixelDifference(&FImage, Expected.get()), "");
 }
@@ -210,7 +195,7 @@ TEST_F(ICO, OneBitIconsOfOtherColoursKeepThem) {
       e.Width = 4, e.Height = 1;
       e.Field6 = Cursor ? 0 : 1;
       e.Data = BuildImage(4, 1, 1, c.Palette, {0x50, 0, 0, 0}, {0x10, 0, 0, 0});
-      const TBytes File = BuildDirectory(Cursor ? 2 : 1, {e});
+      const TBytes File = IconFile(Cursor ? 2 : 1, {e});
       if (Cursor)
         ReadCursor(File);
       else
@@ -236,18 +221,18 @@ TEST_F(ICO, DeepIconsCarryTheirTransparency) {
   TEntry Deep24;
   Deep24.Width = 2, Deep24.Height = 1;
   Deep24.Data = BuildImage(2, 1, 24, {}, {1, 2, 3, 4, 5, 6, 0, 0}, {0x80, 0, 0, 0});
-  ReadIcon(BuildDirectory(1, {Deep32}));
+  ReadIcon(IconFile(1, {Deep32}));
   EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(6, 5, 4));
   EXPECT_EQ(FMask->GetPixel(0, 0), 255);
   EXPECT_EQ(FMask->GetPixel(1, 0), 128);
   EXPECT_EQ(FParams.BitsPerSample, 8);
   EXPECT_EQ(FParams.SamplesPerPixel, 3);
-  ReadIcon(BuildDirectory(1, {Deep16}));
+  ReadIcon(IconFile(1, {Deep16}));
   EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(255, 255, 255));
   EXPECT_EQ(FImage.GetPixelRGB(1, 0), MakeRGB(255, 0, 0));
   EXPECT_EQ(FMask->GetPixel(1, 0), 0);
   EXPECT_EQ(FMask->GetPixel(0, 0), 255);
-  ReadIcon(BuildDirectory(1, {Deep24}));
+  ReadIcon(IconFile(1, {Deep24}));
   EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(3, 2, 1));
   EXPECT_EQ(FMask->GetPixel(0, 0), 0);
   EXPECT_FALSE(FProbe.Aborted);
@@ -256,12 +241,12 @@ TEST_F(ICO, DeepIconsCarryTheirTransparency) {
 TEST_F(ICO, ADepthComesFromTheEntryOrItsColourCount) {
   TEntry e = EightBitEntry();
   e.Data[14] = 0;  // header bits 0: the entry's 8 bits
-  ReadIcon(BuildDirectory(1, {e}));
+  ReadIcon(IconFile(1, {e}));
   EXPECT_EQ(FParams.BitsPerSample, 8);
   e.Field6 = 0;
   e.Colors = 0;
   FProbe.Aborted = false;
-  ReadIcon(BuildDirectory(1, {e}));
+  ReadIcon(IconFile(1, {e}));
   EXPECT_TRUE(FProbe.Aborted);  // nothing to derive it from
 }
 
@@ -271,7 +256,7 @@ TEST_F(ICO, CursorReportsItsHotSpotAndBoundsItsTable) {
   e.Width = 2, e.Height = 2, e.Colors = 2, e.Field4 = 5, e.Field6 = 7;
   e.Data = BuildImage(2, 2, 8, {0xFF0000, 0x00FF00}, {3, 0, 0, 0, 1, 0, 0, 0},
                       TBytes(8, 0));
-  ReadCursor(BuildDirectory(2, {e}));
+  ReadCursor(IconFile(2, {e}));
   ASSERT_FALSE(FProbe.Aborted);
   EXPECT_EQ(FParams.CurHotX, 5);
   EXPECT_EQ(FParams.CurHotY, 7);
@@ -286,7 +271,7 @@ TEST_F(ICO, ChoosesTheImageByIndexAndIgnoresOneOutOfRange) {
   TEntry Other;
   Other.Width = 1, Other.Height = 1;
   Other.Data = BuildImage(1, 1, 24, {}, {10, 20, 30, 0}, {0, 0, 0, 0});
-  const TBytes File = BuildDirectory(1, {Small, Other});
+  const TBytes File = IconFile(1, {Small, Other});
   FParams.IcoImageIndex = 1;
   ReadIcon(File);
   EXPECT_EQ(FImage.GetPixelRGB(0, 0), MakeRGB(30, 20, 10));
@@ -311,7 +296,7 @@ TEST_F(ICO, BitmapFileLoadsAsBMPAndDamagedPNGEntriesAbort) {
   TEntry Png;
   Png.Data = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 0, 0, 0, 0};
   auto Before = MakeImage(1, 1, [](Integer, Integer) { return MakeRGB(3, 2, 1); });
-  ReadIcon(BuildDirectory(1, {Png}));
+  ReadIcon(IconFile(1, {Png}));
   EXPECT_TRUE(FProbe.Aborted);
   EXPECT_EQ(PixelDifference(&FImage, Before.get()), "");
 }
@@ -320,7 +305,7 @@ TEST_F(ICO, DamagedImagesAbortAndChangeNothing) {
   TEntry Short = EightBitEntry();
   Short.Data.resize(40 + 1024 + 3);  // XOR rows cut
   TEntry FarOffset = EightBitEntry();
-  TBytes Far = BuildDirectory(1, {FarOffset});
+  TBytes Far = IconFile(1, {FarOffset});
   Far[18] = 0xFF, Far[19] = 0xFF, Far[20] = 0xFF;
   TEntry Huge = EightBitEntry(0, 0);
   Huge.Data[4] = Huge.Data[5] = Huge.Data[6] = 0x7F;  // header width
@@ -329,9 +314,9 @@ TEST_F(ICO, DamagedImagesAbortAndChangeNothing) {
     TBytes File;
   };
   const std::vector<TCase> Cases = {
-      {"cut XOR data", BuildDirectory(1, {Short})},
+      {"cut XOR data", IconFile(1, {Short})},
       {"offset past the end", Far},
-      {"huge width", BuildDirectory(1, {Huge})},
+      {"huge width", IconFile(1, {Huge})},
       {"cut directory", {0, 0, 1}},
   };
   auto Before = MakeImage(2, 2, Gradient);

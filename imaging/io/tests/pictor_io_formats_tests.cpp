@@ -19,6 +19,7 @@
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/streams.h"
 #include "testing/controls_fixture.h"
+#include "testing/icon_file.h"
 
 using namespace imaging;
 using namespace iotest;
@@ -195,14 +196,12 @@ TEST_F(PictorIOFormats, IconAndCursorMasksBecomeTheAlphaChannel) {
   // with its AND mask.
   auto Icon = [](Word Type) {
     ztest::TByteWriter w;
-    w.U16(0).U16(Type).U16(1);
-    w.U8(2).U8(2).U8(0).U8(0).U16(Type == 2 ? 1 : 1).U16(Type == 2 ? 1 : 32);
-    w.U32(40 + 16 + 8).U32(22);
     w.U32(40).U32(2).U32(4).U16(1).U16(32).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0);
     const Byte Pixels[4][4] = {{0, 0, 255, 255}, {0, 255, 0, 0}, {255, 0, 0, 255}, {9, 9, 9, 77}};
     for (const auto& p : Pixels) w.U8(p[0]).U8(p[1]).U8(p[2]).U8(p[3]);
     w.U32(0).U32(0);
-    return std::string(w.B.begin(), w.B.end());
+    const ztest::TBytes File = ztest::IconFile(Type, {{2, 2, 0, 1, Word(Type == 2 ? 1 : 32), w.B}});
+    return std::string(File.begin(), File.end());
   };
   for (Word Type : {Word(1), Word(2)}) {
     SCOPED_TRACE(Type);

@@ -19,7 +19,7 @@
 #include "imaging/io/tiff_codec.h"
 #include "platform/graphics/bitmap.h"
 #include "platform/graphics/canvas.h"
-#include "testing/byte_writer.h"
+#include "testing/icon_file.h"
 
 using namespace imaging;
 
@@ -28,12 +28,10 @@ namespace {
 // A one-image icon (Type 1) or cursor (Type 2) directory holding Png; a
 // side of 256 is stored as 0, as icon files store it.
 std::string DirectoryHolding(const std::string& Png, Word Type, Integer Width, Integer Height) {
-  ztest::TByteWriter F;
-  F.U16(0).U16(Type).U16(1);
-  F.U8(Byte(Width & 255)).U8(Byte(Height & 255)).U8(0).U8(0);
-  F.U16(Type == 1 ? 1 : 3).U16(Type == 1 ? 32 : 4);  // planes and bits, or the hot spot
-  F.U32(Cardinal(Png.size())).U32(22);
-  return iotest::AsString(F.B) + Png;
+  const Byte W = Byte(Width & 255), H = Byte(Height & 255);
+  const Word Field4 = Type == 1 ? 1 : 3, Field6 = Type == 1 ? 32 : 4;  // or the hot spot
+  return iotest::AsString(
+      ztest::IconFile(Type, {{W, H, 0, Field4, Field6, {Png.begin(), Png.end()}}}));
 }
 
 struct TKindCase {

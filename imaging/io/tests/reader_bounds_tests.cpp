@@ -26,6 +26,7 @@
 #include "platform/rtl/decode_limits.h"
 #include "platform/rtl/memstatus.h"
 #include "testing/byte_writer.h"
+#include "testing/icon_file.h"
 #include "testing/memory_limit.h"
 #include "testing/run_program.h"
 #include "testing/temp_folder.h"
@@ -151,16 +152,13 @@ TEST(ReaderBounds, TinyFilesClaimingHugeImagesAreRefused) {
 }
 
 // An ICO file of one 32-bit image (no AND mask: missing rows read opaque).
-std::string IconFile(Integer Side) {
+std::string OneImageIcon(Integer Side) {
   ztest::TByteWriter W;
-  W.U16(0).U16(1).U16(1);
-  W.U8(0).U8(0).U8(0).U8(0).U16(1).U16(32);
-  const auto Body = uint32_t(40 + Side * Side * 4);
-  W.U32(Body).U32(22);
   W.U32(40).U32(uint32_t(Side)).U32(uint32_t(Side * 2)).U16(1).U16(32);
   for (int i = 0; i < 6; ++i) W.U32(0);
   for (Integer i = 0; i < Side * Side; ++i) W.U8(10).U8(20).U8(30).U8(255);
-  return std::string(W.B.begin(), W.B.end());
+  const ztest::TBytes File = ztest::IconFile(1, {{0, 0, 0, 1, 32, W.B}});
+  return std::string(File.begin(), File.end());
 }
 
 // The directory of an uncompressed little-endian RGB TIFF of one strip,
@@ -245,7 +243,7 @@ TEST(ReaderBounds, APictureNeverTakesMoreThanTheMemoryThereIs) {
          WriteJ2000Stream(S, Image.get(), P, 1, Pr);
        }),
        ReadJ2000},
-      {"ICO", IconFile(Side), ReadICO},
+      {"ICO", OneImageIcon(Side), ReadICO},
       {"TIFF", TiffFile(Side), ReadTIFF},
   };
   for (const TCase& c : Cases) {

@@ -22,8 +22,8 @@
 #include "platform/rtl/exceptions.h"
 #include "platform/rtl/filer.h"
 #include "platform/rtl/streams.h"
-#include "testing/byte_writer.h"
 #include "testing/form_descriptions.h"
+#include "testing/icon_file.h"
 #include "testing/temp_folder.h"
 
 using namespace imaging;
@@ -127,11 +127,10 @@ TEST_F(PictorTest, IconsAndCursorsHoldingAPngComeOutAsThePngDoes) {
     const std::string Png = ztest::ReadFile(Write(
         "inside.png", [&](TPxBitmap& B) { viewtest::FillGradient(B, c.Side, c.Side); },
         &TPictorIO::SaveToFilePNG));
-    ztest::TByteWriter F;
-    F.U16(0).U16(c.Type).U16(1);
-    F.U8(Byte(c.Side & 255)).U8(Byte(c.Side & 255)).U8(0).U8(0).U16(1).U16(32);
-    F.U32(Cardinal(Png.size())).U32(22);
-    ztest::WriteFile(FFolder / c.Leaf, std::string(F.B.begin(), F.B.end()) + Png);
+    const Byte Side = Byte(c.Side & 255);
+    const ztest::TBytes File =
+        ztest::IconFile(c.Type, {{Side, Side, 0, 1, 32, {Png.begin(), Png.end()}}});
+    ztest::WriteFile(FFolder / c.Leaf, std::string(File.begin(), File.end()));
     TBitmap Expected, Seen;
     Road(FPictor, FFolder / "inside.png", Expected);
     Road(FPictor, FFolder / c.Leaf, Seen);
