@@ -291,6 +291,7 @@ void TBlockStore::GiveChunk(TChunk* Chunk) {
   char* const Base = reinterpret_cast<char*>(Region);
   const size_t From = static_cast<size_t>(Chunk->Start() - Base);
   const size_t IdleBefore = Region->IdleBytes();
+  const bool GivesPagesBack = Chunk->Size() >= kPagesBackFrom;
   for (size_t Page = From / kLargePage; Page <= (From + Chunk->Size() - 1) / kLargePage; ++Page)
     --Region->Holding[Page];
   FFigures.IdleBytes = FFigures.IdleBytes + Region->IdleBytes() - IdleBefore;
@@ -309,15 +310,27 @@ void TBlockStore::GiveChunk(TChunk* Chunk) {
   if (!Chunk->Last()) Chunk->After()->PrevBytes = Chunk->Size();
   // Free pages past what the store keeps go back to the system, those
   // the free stretch holds whole (the pages stay mapped, and a block
-  // taken there later touches them afresh).
-  for (size_t Page = RoundUp(static_cast<size_t>(Chunk->Start() - Base) + kFreeChunkBytes, kLargePage) / kLargePage;
-       FFigures.IdleBytes > FKeptLimit &&
-       (Page + 1) * kLargePage <= static_cast<size_t>(Chunk->Start() - Base) + Chunk->Size();
+  // taken there later touches them afresh); so do they at once when a
+  // large block goes, whose refill costs far more than the page faults.
+  // The page of the stretch's header stays (given back in part, a large
+  // page would fault afresh on small pages).
+  const size_t Begins = static_cast<size_t>(Chunk->Start() - Base);
+  for (size_t Page = RoundUp(Begins + kFreeChunkBytes, kLargePage) / kLargePage;
+       (GivesPagesBack || FFigures.IdleBytes > FKeptLimit) &&
+       (Page + 1) * kLargePage <= Begins + Chunk->Size();
        ++Page) {
     if (!Region->Idle(Page)) continue;
     madvise(Base + Page * kLargePage, kLargePage, MADV_DONTNEED);
     Region->Purged = static_cast<uint16_t>(Region->Purged | (1u << Page));
     FFigures.IdleBytes -= kLargePage;
+  }
+  // On a region's small pages (its first 2 MB while it was the only one)
+  // the small blocks that stay hold the page: a large block's own small
+  // pages there go back all the same.
+  const size_t Kept = RoundUp(Begins + kFreeChunkBytes, kPage);
+  if (GivesPagesBack && Region->SmallStart && Kept < kLargePage) {
+    const size_t To = std::min(Begins + Chunk->Size(), kLargePage) & ~(kPage - 1);
+    if (To > Kept) madvise(Base + Kept, To - Kept, MADV_DONTNEED);
   }
   if (--Region->Live == 0) {
     // Empty, the region is one free stretch. It stays for the next

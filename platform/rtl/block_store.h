@@ -24,6 +24,10 @@
 // at most. A region stays mapped while a block lies in it, but of its
 // free pages of 2 MB, as of all the store's, 64 MB at most stay resident:
 // past that, a page that empties goes back to the system, mapped still.
+// A block of 512 KB or more gives its free pages back when it goes, however
+// few the store holds: filling such a block again costs far more than
+// faulting its pages in, so a freed document of large frames leaves only
+// the pages its regions' bookkeeping stands on.
 //
 // A class takes its objects from the store with PLAT_STORED_IN_BLOCKS in
 // its body (its subclasses too: the sized delete names the object's own
@@ -47,6 +51,9 @@ class TBlockStore {
   // regions.
   static constexpr size_t kLargestSmallBlock = 512;
   static constexpr size_t kLargestBlock = size_t{8} << 20;
+  // A block of at least this much gives the free pages it leaves whole
+  // back to the system when it goes, however few the store holds.
+  static constexpr size_t kPagesBackFrom = size_t{512} << 10;
   // A large page; a region's size and alignment.
   static constexpr size_t kLargePage = size_t{2} << 20;
   static constexpr size_t kRegionSize = size_t{32} << 20;

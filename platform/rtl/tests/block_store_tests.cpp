@@ -239,6 +239,38 @@ TEST(BlockStore, ADocumentFreedBesideAnotherLeavesWhatTheStoreKeeps) {
   }
 }
 
+// A large block gives its pages back when it goes, however little the
+// store holds: a document of large frames, once freed, leaves no more than
+// the pages its regions' bookkeeping stands on, while a small block beside
+// it still holds the first region's first pages.
+TEST(BlockStore, LargeBlocksGiveTheirPagesBackWhenTheyGo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "blocks come from the sanitizer's heap";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "blocks come from the sanitizer's heap";
+#endif
+#endif
+  TBlockStore Store;
+  void* Small = Store.Allocate(48);
+  std::vector<THeld> Frames;
+  for (int i = 0; i < 12; ++i) {
+    Frames.push_back({static_cast<uint8_t*>(Store.Allocate(3000000)), 3000000, uint8_t(i + 1)});
+    MarkBlock(Frames.back());
+  }
+  const size_t Regions = Store.Figures().Regions;
+  for (const THeld& H : Frames) Store.Free(H.Block, H.Size);
+  size_t Resident = 0;
+  for (const THeld& H : Frames) Resident += ResidentBytes(H.Block, H.Size);
+  EXPECT_LE(Resident, Regions * TBlockStore::kLargePage);
+  // What stays mapped serves the next document.
+  THeld Again{static_cast<uint8_t*>(Store.Allocate(3000000)), 3000000, 0x5A};
+  MarkBlock(Again);
+  EXPECT_TRUE(Marked(Again));
+  Store.Free(Again.Block, Again.Size);
+  Store.Free(Small, 48);
+}
+
 // A store of a few blocks stays on small pages; one that grows asks for
 // large pages where its blocks reach, and an emptied one gives back what it
 // does not keep.
