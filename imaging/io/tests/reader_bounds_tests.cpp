@@ -139,7 +139,7 @@ TEST(ReaderBounds, TinyFilesClaimingHugeImagesAreRefused) {
       {"gif_codec_reader/bomb_255x65535_frame.gif", ReadGIF},
   };
   for (const TCase& c : Cases) {
-    const std::string File = ztest::ReadFile(std::string("../fuzz/corpus/") + c.Seed);
+    const std::string File = ztest::ReadFile(ztest::TestsFile(std::string("../fuzz/corpus/") + c.Seed));
     ASSERT_FALSE(File.empty()) << c.Seed;
     ASSERT_LT(File.size(), 4096u) << c.Seed;
     const auto Run = [&] { return Refusal(c.Read, File); };
