@@ -335,9 +335,10 @@ void TBlockStore::GiveChunk(TChunk* Chunk) {
   if (--Region->Live == 0) {
     // Empty, the region is one free stretch. It stays for the next
     // document (taking no page fault) within the store's limit; past it,
-    // it goes back.
+    // it goes back, as it does when a large block empties it: its pages
+    // went back already but for the one its bookkeeping stands on.
     PLAT_ASSERT(Chunk->Size() == kRegionSize - kRegionHeaderBytes);
-    if (FFigures.KeptBytes + kRegionSize > FKeptLimit) {
+    if (GivesPagesBack || FFigures.KeptBytes + kRegionSize > FKeptLimit) {
       if (Region->Prev != nullptr) Region->Prev->Next = Region->Next;
       else FRegions = Region->Next;
       if (Region->Next != nullptr) Region->Next->Prev = Region->Prev;

@@ -25,9 +25,9 @@
 // free pages of 2 MB, as of all the store's, 64 MB at most stay resident:
 // past that, a page that empties goes back to the system, mapped still.
 // A block of 512 KB or more gives its free pages back when it goes, however
-// few the store holds: filling such a block again costs far more than
-// faulting its pages in, so a freed document of large frames leaves only
-// the pages its regions' bookkeeping stands on.
+// few the store holds (filling such a block again costs far more than
+// faulting its pages in), and a region it leaves empty goes back whole, so
+// a freed document of large frames leaves nothing of them resident.
 //
 // A class takes its objects from the store with PLAT_STORED_IN_BLOCKS in
 // its body (its subclasses too: the sized delete names the object's own

@@ -241,8 +241,9 @@ TEST(BlockStore, ADocumentFreedBesideAnotherLeavesWhatTheStoreKeeps) {
 
 // A large block gives its pages back when it goes, however little the
 // store holds: a document of large frames, once freed, leaves no more than
-// the pages its regions' bookkeeping stands on, while a small block beside
-// it still holds the first region's first pages.
+// the pages its regions' bookkeeping stands on (and a region it empties
+// goes back whole), while a small block beside it still holds the first
+// region's first pages.
 TEST(BlockStore, LargeBlocksGiveTheirPagesBackWhenTheyGo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "blocks come from the sanitizer's heap";
